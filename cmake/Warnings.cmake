@@ -1,0 +1,11 @@
+# Warnings are errors in every build. hm_warnings() applies them to one target,
+# so third-party code pulled into the build is not held to them.
+function(hm_warnings target)
+    if(MSVC)
+        target_compile_options(${target} PRIVATE /W4 /WX /utf-8)
+    else()
+        target_compile_options(${target} PRIVATE
+            -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-qual
+            -Wformat=2 -Wimplicit-fallthrough -Werror)
+    endif()
+endfunction()

@@ -1,0 +1,84 @@
+// Turns the bytes of a command file into UTF-16 text: byte-order mark
+// detection, strict UTF-8, UTF-16LE/BE and the legacy code page. Input may
+// arrive in chunks of any size; the result does not depend on the split.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace hm {
+
+// Decodes text without a byte-order mark. Never fails: bytes that cannot be
+// mapped become some character (U+FFFD where there is no better choice).
+class LegacyDecoder {
+public:
+    virtual ~LegacyDecoder() = default;
+    // Appends the text of the bytes to out; an incomplete sequence at the end
+    // of the chunk is kept for the next call.
+    virtual void Feed(const unsigned char* data, size_t size, std::u16string& out) = 0;
+    // Flushes what is left of an incomplete sequence.
+    virtual void Finish(std::u16string& out) = 0;
+};
+
+// The system's legacy encoding: the locale's character set on POSIX, the ANSI
+// code page on Windows.
+std::unique_ptr<LegacyDecoder> MakeSystemLegacyDecoder();
+
+// A named legacy encoding ("UTF-8", "CP932", "ISO-8859-1", ... as the
+// platform's converter knows them; on Windows also "CP<number>"). Names of
+// plain ASCII are read as UTF-8, a superset that reads ASCII the same.
+// Unknown names fall back to lenient UTF-8.
+std::unique_ptr<LegacyDecoder> MakeLegacyDecoder(std::string_view charset);
+
+// Makes the legacy decoder when a file turns out to have no mark, so the
+// system's converter is only opened when it is needed.
+using LegacyDecoderFactory = std::unique_ptr<LegacyDecoder> (*)();
+
+enum class TextEncoding { Legacy, Utf8, Utf16LE, Utf16BE };
+
+// Decodes a whole file fed in chunks. The text ends at its first NUL, and a
+// UTF-8 file with a mark and any ill-formed byte decodes to empty text.
+class TextLoader {
+public:
+    explicit TextLoader(LegacyDecoderFactory legacy = &MakeSystemLegacyDecoder);
+    ~TextLoader();
+    TextLoader(const TextLoader&) = delete;
+    TextLoader& operator=(const TextLoader&) = delete;
+
+    // Room for the text of a file of this many bytes, so that growing the
+    // buffer never doubles the memory at its peak.
+    void ReserveForBytes(size_t fileSize);
+    void Feed(const unsigned char* data, size_t size);
+    // False once the rest of the input cannot change the text (NUL reached,
+    // or strict UTF-8 already failed).
+    bool WantsMore() const { return !done_; }
+    std::u16string Finish();
+
+    TextEncoding Encoding() const { return encoding_; }
+
+private:
+    void Start(const unsigned char* data, size_t size);
+    void Decode(const unsigned char* data, size_t size);
+    void EndAtNul(size_t from);
+
+    LegacyDecoderFactory legacyFactory_;
+    std::unique_ptr<LegacyDecoder> legacy_;
+    TextEncoding encoding_ = TextEncoding::Legacy;
+    bool started_ = false;
+    bool done_ = false;
+    bool failed_ = false;
+    unsigned char head_[3] = {};
+    size_t headSize_ = 0;
+    unsigned char pending_[4] = {};
+    size_t pendingSize_ = 0;
+    size_t reserveUnits_ = 0;
+    std::u16string text_;
+};
+
+// Decodes a whole byte buffer at once.
+std::u16string DecodeText(std::string_view bytes,
+                          LegacyDecoderFactory legacy = &MakeSystemLegacyDecoder);
+
+}  // namespace hm
