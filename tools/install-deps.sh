@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing need. Idempotent:
+# installs only what is missing, and uses sudo only when not root.
+set -euo pipefail
+
+packages=(
+    # build
+    cmake ninja-build g++ clang clang-format pkg-config
+    # tests, fuzzing, benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev libinih-dev unicode-data
+    python3
+)
+if [ "${1:-}" != "--core" ]; then
+    packages+=(
+        # the program on Linux
+        qt6-base-dev
+        # real windows, input, screenshots and Japanese text without a desktop
+        xvfb xauth xdotool imagemagick fonts-ipafont-gothic dbus dbus-x11
+    )
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}" >&2
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
