@@ -94,6 +94,23 @@ TEST(IniQueriesTest, LargeSectionsWithRepeatedNamesAnswerLikeSmallOnes) {
     EXPECT_EQ(ini.ReadString(u"big", u"name100", u"<DEF>"), u"<DEF>");
 }
 
+TEST(IniQueriesTest, DegenerateFilesLoad) {
+    const std::string giantLine = "[s]\n" + std::string(8u << 20, 'k') + "=v\n";
+    const auto giant = Ini(giantLine);
+    EXPECT_EQ(giant.ReadString(u"s", std::u16string(8u << 20, u'K'), u""), u"v");
+
+    EXPECT_TRUE(Sections(Ini(std::string(4u << 20, '\0'))).empty());
+    EXPECT_TRUE(Sections(Ini(std::string(4u << 20, '\n'))).empty());
+    EXPECT_TRUE(Sections(Ini(std::string(4u << 20, '\r'))).empty());
+    EXPECT_EQ(Sections(Ini(std::string(1u << 20, '[') + "]")).size(), 1u);
+
+    std::string manyHeaders;
+    for (int i = 0; i < 100000; ++i) manyHeaders += "[S]\n";
+    const auto headers = Ini(manyHeaders + "k=v\n");
+    EXPECT_EQ(Sections(headers).size(), 100000u);
+    EXPECT_EQ(headers.ReadString(u"s", u"k", u""), u"");  // k belongs to the last S only
+}
+
 TEST(IniFileTest, AbsentFilesGiveAnEmptyReader) {
     TempDir dir;
     std::filesystem::create_directories(dir / "folder");

@@ -34,6 +34,8 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
 std::string CaseName(const testing::TestParamInfo<DecodeCase>& c) { return c.param.name; }
 
 TEST_P(DecodeTest, WholeAndInChunks) {
