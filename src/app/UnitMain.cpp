@@ -1,0 +1,99 @@
+#include "app/UnitMain.h"
+
+#include <memory>
+
+#include "core/commandfile.h"
+#include "core/inifile.h"
+#include "core/messages.h"
+#include "core/stringlist.h"
+#include "ui/shellapi.h"
+
+namespace hm::app {
+
+using ui::Application;
+
+TFormMain* FormMain = nullptr;
+
+void ExploreCommand(const std::u16string& CommandText) {
+    ui::ShellExecute({Application->Handle(), ui::ShellVerb::Explore, CommandText});
+}
+
+void TCommandMenuItem::Click() {
+    ui::TMenuItem::Click();
+    if (!CommandText.empty())
+        ExploreCommand(CommandText);
+}
+
+void TFormMain::FormCreate(ui::TObject*) {
+    SetCaption(Application->Title());
+    LoadCommandIni();
+    TrayIcon1->SetVisible(true);
+    // The window menu's "About..." entry comes here, once the About box exists.
+}
+
+void TFormMain::LoadCommandIni() {
+    const std::u16string path = CommandFilePath();
+    // Released in reverse order: the names, the sections, then the reader.
+    const auto ini = std::make_unique<TMemIniFile>(path);
+    const auto sections = std::make_unique<TStringList>();
+    const auto names = std::make_unique<TStringList>();
+
+    ini->ReadSections(*sections);
+    for (const std::u16string& section : *sections) {
+        ui::TListGroup* group = ListViewCommands->Groups().Add();
+        group->SetHeader(section);
+
+        auto* sectionItem = new ui::TMenuItem(PopupMenu1);
+        sectionItem->SetCaption(section);
+        PopupMenu1->Items()->Add(sectionItem);
+
+        ini->ReadSection(section, *names);
+        for (const std::u16string& name : *names) {
+            if (name.empty())
+                continue;
+            const std::u16string value = ini->ReadString(section, name, u"");
+            if (value.empty())
+                continue;
+            const std::u16string caption = EntryCaption(value, name);
+
+            auto* listItem = static_cast<TCommandListItem*>(ListViewCommands->Items().Add());
+            listItem->SetCaption(caption);
+            listItem->SetGroupID(group->GroupID());
+            listItem->CommandText = name;
+
+            auto* menuItem = new TCommandMenuItem(sectionItem);
+            menuItem->SetCaption(caption);
+            menuItem->CommandText = name;
+            sectionItem->Add(menuItem);
+        }
+    }
+    // Only after a complete load: the one column spans the list.
+    ListViewCommands->Columns()[0]->SetWidth(-2);
+}
+
+void TFormMain::ListViewCommandsCreateItemClass(ui::TObject*, ui::TListItemClass& ItemClass) {
+    ItemClass = ui::TListItemClass::Of<TCommandListItem>();
+}
+
+void TFormMain::ListViewCommandsDblClick(ui::TObject*) {
+    ui::TListItem* item = ListViewCommands->Selected();
+    if (!item)
+        return;
+    ExploreCommand(static_cast<TCommandListItem*>(item)->CommandText);
+}
+
+void TFormMain::ApplicationEvents1Minimize(ui::TObject*) {
+    Application->MainForm()->SetVisible(false);
+}
+
+void TFormMain::ApplicationEvents1Restore(ui::TObject*) {
+    Application->MainForm()->SetVisible(true);
+}
+
+void TFormMain::TrayIcon1DblClick(ui::TObject*) {
+    Application->Restore();
+    Application->MainForm()->Show();
+    Application->BringToFront();
+}
+
+}  // namespace hm::app

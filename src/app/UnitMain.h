@@ -1,0 +1,56 @@
+// The main window: the catalogue of the command file as a grouped list and
+// as the tray icon's menu, and the hand-over of a picked target to the shell.
+#pragma once
+
+#include <string>
+
+#include "ui/appevnts.h"
+#include "ui/comctrls.h"
+#include "ui/extctrls.h"
+#include "ui/forms.h"
+#include "ui/menus.h"
+
+namespace hm::app {
+
+// A list entry that remembers its command: the entry name from the file.
+class TCommandListItem : public ui::TListItem {
+  public:
+    using ui::TListItem::TListItem;
+    std::u16string CommandText;
+};
+
+// A tray-menu entry that explores its command when chosen.
+class TCommandMenuItem : public ui::TMenuItem {
+  public:
+    using ui::TMenuItem::TMenuItem;
+    void Click() override;
+    std::u16string CommandText;
+};
+
+// Hands a command text, unchanged, to the shell's "explore".
+void ExploreCommand(const std::u16string& CommandText);
+
+class TFormMain : public ui::TForm {
+  public:
+    // Builds the window from its form resource (UnitMain.form.cpp).
+    explicit TFormMain(ui::TComponent* AOwner);
+
+    ui::TListView* ListViewCommands = nullptr;
+    ui::TTrayIcon* TrayIcon1 = nullptr;
+    ui::TPopupMenu* PopupMenu1 = nullptr;
+    ui::TApplicationEvents* ApplicationEvents1 = nullptr;
+
+    void FormCreate(ui::TObject* Sender);
+    void ListViewCommandsDblClick(ui::TObject* Sender);
+    void ListViewCommandsCreateItemClass(ui::TObject* Sender, ui::TListItemClass& ItemClass);
+    void ApplicationEvents1Minimize(ui::TObject* Sender);
+    void ApplicationEvents1Restore(ui::TObject* Sender);
+    void TrayIcon1DblClick(ui::TObject* Sender);
+
+    // Reads the command file and fills the list and the tray menu.
+    void LoadCommandIni();
+};
+
+extern TFormMain* FormMain;
+
+}  // namespace hm::app

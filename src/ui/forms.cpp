@@ -1,0 +1,292 @@
+#include "ui/forms.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/exceptions.h"
+#include "core/messages.h"
+#include "ui/appevnts.h"
+#include "ui/dialogs.h"
+#include "ui/extctrls.h"
+#include "ui/platform.h"
+
+namespace hm::ui {
+
+TApplication* Application = nullptr;
+
+// ---- TForm ----
+
+TForm::TForm(TComponent* AOwner) : TComponent(AOwner), peer_(platform::CreateFormPeer(*this)) {}
+
+TForm::~TForm() {
+    // The controls live inside the form's window: they go first.
+    DestroyComponents();
+}
+
+void TForm::AfterConstruction() {
+    if (!OnCreate)
+        return;
+    try {
+        OnCreate(this);
+    } catch (...) {
+        Application->HandleException(this);
+    }
+}
+
+void TForm::SetCaption(std::u16string caption) {
+    caption_ = std::move(caption);
+    peer_->SetCaption(caption_);
+}
+
+void TForm::SetClientSize(int width, int height) {
+    clientWidth_ = width;
+    clientHeight_ = height;
+    peer_->SetClientSize(width, height);
+}
+
+void TForm::SetFont(TFont font) {
+    font_ = std::move(font);
+    peer_->SetFont(font_);
+}
+
+bool TForm::Visible() const {
+    return peer_->Visible();
+}
+
+void TForm::SetVisible(bool visible) {
+    peer_->SetVisible(visible);
+    // A form shown while the application is not minimised comes back in the
+    // state it had before it went to the tray.
+    if (visible && !(Application && Application->Minimized()))
+        peer_->Unminimize();
+}
+
+void TForm::Show() {
+    SetVisible(true);
+    peer_->BringToTop();
+}
+
+void TForm::Close() {
+    if (Application && Application->MainForm() == this) {
+        Hide();
+        Application->Terminate();
+    } else {
+        Hide();
+    }
+}
+
+TWindowState TForm::WindowState() const {
+    return peer_->WindowState();
+}
+
+void TForm::SetWindowState(TWindowState state) {
+    peer_->SetWindowState(state);
+}
+
+TWindowHandle TForm::Handle() {
+    return peer_->Handle();
+}
+
+void TForm::AppendSystemMenu(unsigned id, std::u16string_view caption) {
+    peer_->AppendSystemMenu(id, caption);
+}
+
+void TForm::WMSysCommand(unsigned CmdType) {
+    const bool isMain = Application && Application->MainForm() == this;
+    switch (CmdType) {
+        case SysCommand::Minimize:
+            if (isMain) {
+                Application->Minimize();
+            } else {
+                peer_->Minimize();
+            }
+            break;
+        case SysCommand::Maximize:
+            peer_->SetWindowState(TWindowState::wsMaximized);
+            break;
+        case SysCommand::Restore:
+            if (isMain && Application->Minimized()) {
+                Application->Restore();
+            } else if (peer_->WindowState() == TWindowState::wsMinimized) {
+                peer_->Unminimize();
+            } else {
+                peer_->SetWindowState(TWindowState::wsNormal);
+            }
+            break;
+        case SysCommand::Close:
+            Close();
+            break;
+        default:
+            break;
+    }
+}
+
+void TForm::ShowFirstTime() {
+    if (!shownOnce_ && position_ != TPosition::poDesigned)
+        peer_->CenterOnScreen();
+    shownOnce_ = true;
+    SetVisible(true);
+}
+
+// ---- TApplication ----
+
+TApplication::TApplication() : TComponent(nullptr) {
+    Application = this;
+    peer_ = platform::CreateApplicationPeer(*this);
+}
+
+TApplication::~TApplication() {
+    DestroyComponents();
+    peer_.reset();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+    if (Operation == TOperation::opRemove && AComponent == mainForm_)
+        mainForm_ = nullptr;
+}
+
+void TApplication::Run() {
+    running_ = true;
+    if (mainForm_ && ShowMainForm)
+        mainForm_->ShowFirstTime();
+    if (!terminated_)
+        peer_->Exec();
+    running_ = false;
+}
+
+void TApplication::Terminate() {
+    terminated_ = true;
+    peer_->Quit();
+}
+
+void TApplication::ProcessMessages() {
+    peer_->ProcessMessages();
+}
+
+bool TApplication::HasReachableTrayIcon() {
+    return std::any_of(trayIcons_.begin(), trayIcons_.end(),
+                       [](TTrayIcon* icon) { return icon->Visible() && icon->Shown(); });
+}
+
+void TApplication::Minimize() {
+    if (minimized_)
+        return;
+    minimized_ = true;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* form = dynamic_cast<TForm*>(Components(i)); form && form->Visible()) {
+            form->Peer().Minimize();
+        }
+    }
+    // Hiding the windows with nothing to bring them back would strand the
+    // program: then they stay minimised where the taskbar shows them.
+    if (!HasReachableTrayIcon())
+        return;
+    const auto events = events_;
+    for (auto* e : events)
+        Dispatch(e->OnMinimize, e);
+}
+
+void TApplication::Restore() {
+    if (!minimized_)
+        return;
+    minimized_ = false;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto* form = dynamic_cast<TForm*>(Components(i)); form && form->Visible()) {
+            form->Peer().Unminimize();
+        }
+    }
+    const auto events = events_;
+    for (auto* e : events)
+        Dispatch(e->OnRestore, e);
+}
+
+void TApplication::BringToFront() {
+    peer_->BringToFront();
+}
+
+void TApplication::HandleException(TObject*) {
+    try {
+        throw;
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ShowException(e);
+    } catch (...) {
+        ShowException(std::runtime_error("Unknown exception"));
+    }
+}
+
+void TApplication::ShowException(const std::exception& E) {
+    MessageBoxRequest request;
+    request.owner = Handle();
+    request.text = ErrorBoxText(E);
+    request.caption = title_;
+    request.icon = TMsgDlgIcon::Error;
+    MessageBox(request);
+}
+
+TWindowHandle TApplication::Handle() {
+    return peer_->Handle();
+}
+
+void TApplication::RegisterEvents(TApplicationEvents* events) {
+    events_.push_back(events);
+}
+
+void TApplication::UnregisterEvents(TApplicationEvents* events) {
+    events_.erase(std::remove(events_.begin(), events_.end(), events), events_.end());
+}
+
+void TApplication::RegisterTrayIcon(TTrayIcon* icon) {
+    trayIcons_.push_back(icon);
+}
+
+void TApplication::UnregisterTrayIcon(TTrayIcon* icon) {
+    trayIcons_.erase(std::remove(trayIcons_.begin(), trayIcons_.end(), icon), trayIcons_.end());
+}
+
+void TApplication::Dispatch(const TNotifyEvent& event, TObject* Sender) {
+    if (!event)
+        return;
+    try {
+        event(Sender);
+    } catch (...) {
+        HandleException(Sender);
+    }
+}
+
+// ---- TApplicationEvents ----
+
+TApplicationEvents::TApplicationEvents(TComponent* AOwner) : TComponent(AOwner) {
+    if (Application)
+        Application->RegisterEvents(this);
+}
+
+TApplicationEvents::~TApplicationEvents() {
+    if (Application)
+        Application->UnregisterEvents(this);
+}
+
+// ---- Message box ----
+
+namespace {
+std::function<void(const MessageBoxRequest&)>& MessageBoxHook() {
+    static std::function<void(const MessageBoxRequest&)> hook;
+    return hook;
+}
+}  // namespace
+
+void MessageBox(const MessageBoxRequest& request) {
+    if (MessageBoxHook()) {
+        MessageBoxHook()(request);
+    } else {
+        platform::ShowMessageBox(request);
+    }
+}
+
+void SetMessageBoxHook(std::function<void(const MessageBoxRequest&)> hook) {
+    MessageBoxHook() = std::move(hook);
+}
+
+}  // namespace hm::ui

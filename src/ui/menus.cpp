@@ -1,0 +1,168 @@
+#include "ui/menus.h"
+
+#include <algorithm>
+
+#include "ui/forms.h"
+#include "ui/platform.h"
+
+namespace hm::ui {
+
+// ---- TMenuItem ----
+
+TMenuItem::TMenuItem(TComponent* AOwner)
+    : TComponent(AOwner), peer_(platform::CreateMenuItemPeer(*this)) {}
+
+TMenuItem::TMenuItem(TComponent* AOwner, std::unique_ptr<platform::MenuItemPeer> peer)
+    : TComponent(AOwner), peer_(std::move(peer)) {}
+
+TMenuItem::~TMenuItem() {
+    DestroyComponents();
+    // Children owned elsewhere outlive this item: they are only let go.
+    for (auto* child : items_) {
+        peer_->RemoveChild(*child->peer_);
+        child->parent_ = nullptr;
+    }
+    items_.clear();
+    if (parent_)
+        parent_->Remove(this);
+}
+
+void TMenuItem::SetCaption(std::u16string caption) {
+    caption_ = std::move(caption);
+    peer_->SetCaption(caption_);
+}
+
+void TMenuItem::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    peer_->SetEnabled(enabled);
+}
+
+void TMenuItem::Add(TMenuItem* item) {
+    if (item->parent_)
+        item->parent_->Remove(item);
+    item->parent_ = this;
+    items_.push_back(item);
+    peer_->InsertChild(Count() - 1, *item->peer_);
+}
+
+void TMenuItem::Remove(TMenuItem* item) {
+    auto it = std::find(items_.begin(), items_.end(), item);
+    if (it == items_.end())
+        return;
+    items_.erase(it);
+    item->parent_ = nullptr;
+    peer_->RemoveChild(*item->peer_);
+}
+
+int TMenuItem::MenuIndex() const {
+    if (!parent_)
+        return -1;
+    auto it = std::find(parent_->items_.begin(), parent_->items_.end(), this);
+    return static_cast<int>(it - parent_->items_.begin());
+}
+
+void TMenuItem::Click() {
+    if (OnClick)
+        OnClick(this);
+}
+
+// ---- TPopupMenu ----
+
+namespace {
+// The top level of a pop-up menu: not a component of anyone, and shown
+// through the menu's own peer.
+class TopLevelItem : public TMenuItem {
+  public:
+    TopLevelItem(platform::PopupMenuPeer& menu)
+        : TMenuItem(nullptr, std::unique_ptr<platform::MenuItemPeer>(new Forward(menu.Root()))) {}
+
+  private:
+    // The menu keeps its root peer; the item holds a forwarder to it.
+    class Forward : public platform::MenuItemPeer {
+      public:
+        explicit Forward(platform::MenuItemPeer& root) : root_(root) {}
+        void SetCaption(std::u16string_view caption) override { root_.SetCaption(caption); }
+        void SetEnabled(bool enabled) override { root_.SetEnabled(enabled); }
+        void InsertChild(int index, platform::MenuItemPeer& child) override {
+            root_.InsertChild(index, child);
+        }
+        void RemoveChild(platform::MenuItemPeer& child) override { root_.RemoveChild(child); }
+
+      private:
+        platform::MenuItemPeer& root_;
+    };
+};
+}  // namespace
+
+TPopupMenu::TPopupMenu(TComponent* AOwner)
+    : TComponent(AOwner), peer_(platform::CreatePopupMenuPeer(*this)) {
+    items_ = std::make_unique<TopLevelItem>(*peer_);
+}
+
+TPopupMenu::~TPopupMenu() {
+    // The items it owns hang in its top level: they go before it does.
+    DestroyComponents();
+    items_.reset();
+}
+
+void TPopupMenu::Popup(int x, int y) {
+    peer_->Popup(x, y);
+}
+
+// ---- Access keys ----
+
+namespace {
+
+char16_t Upper(char16_t c) {
+    if (c >= u'a' && c <= u'z')
+        return static_cast<char16_t>(c - u'a' + u'A');
+    return c;
+}
+
+bool CanBeKey(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// The access character of a caption ("&x"), or 0. "&&" is a literal "&".
+char16_t AccessKeyOf(std::u16string_view caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&')
+            continue;
+        if (caption[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return Upper(caption[i + 1]);
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::vector<std::u16string> AssignAccessKeys(const std::vector<std::u16string>& captions) {
+    std::vector<std::u16string> result = captions;
+    std::u16string used;
+    for (const auto& caption : captions) {
+        if (char16_t key = AccessKeyOf(caption))
+            used.push_back(key);
+    }
+    for (auto& caption : result) {
+        if (caption == u"-" || AccessKeyOf(caption) != 0)
+            continue;
+        for (size_t i = 0; i < caption.size(); ++i) {
+            const char16_t c = caption[i];
+            if (c == u'&') {
+                ++i;  // skip the literal "&&"
+                continue;
+            }
+            if (!CanBeKey(c) || used.find(Upper(c)) != std::u16string::npos)
+                continue;
+            used.push_back(Upper(c));
+            caption.insert(i, 1, u'&');
+            break;
+        }
+    }
+    return result;
+}
+
+}  // namespace hm::ui

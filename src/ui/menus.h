@@ -1,0 +1,94 @@
+// Menu items and pop-up menus.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/classes.h"
+
+namespace hm::ui {
+
+namespace platform {
+class MenuItemPeer;
+class PopupMenuPeer;
+}  // namespace platform
+
+// One entry of a menu. An item with children shows as a submenu; one without
+// children is a plain entry whose choice calls Click. As in the platform menus,
+// "&" in a caption marks the access key ("&&" is a literal "&") and a caption
+// of exactly "-" is a separator line.
+class TMenuItem : public TComponent {
+  public:
+    explicit TMenuItem(TComponent* AOwner);
+    ~TMenuItem() override;
+
+    const std::u16string& Caption() const { return caption_; }
+    void SetCaption(std::u16string caption);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+
+    // Appends a child; the child keeps its owner.
+    void Add(TMenuItem* item);
+    void Remove(TMenuItem* item);
+    int Count() const { return static_cast<int>(items_.size()); }
+    TMenuItem* Items(int index) const { return items_.at(static_cast<size_t>(index)); }
+    TMenuItem* operator[](int index) const { return Items(index); }
+    TMenuItem* Parent() const { return parent_; }
+    int MenuIndex() const;
+
+    // Called when the user chooses the item; fires OnClick.
+    virtual void Click();
+    TNotifyEvent OnClick;
+
+    platform::MenuItemPeer& Peer() { return *peer_; }
+
+  protected:
+    // The top level of a pop-up menu is made by the menu with its own peer.
+    TMenuItem(TComponent* AOwner, std::unique_ptr<platform::MenuItemPeer> peer);
+
+  private:
+    std::unique_ptr<platform::MenuItemPeer> peer_;
+    std::u16string caption_;
+    bool enabled_ = true;
+    TMenuItem* parent_ = nullptr;
+    std::vector<TMenuItem*> items_;
+};
+
+enum class TMenuAutoFlag { maAutomatic, maManual };
+
+class TPopupMenu : public TComponent {
+  public:
+    explicit TPopupMenu(TComponent* AOwner);
+    ~TPopupMenu() override;
+
+    // The top level of the menu.
+    TMenuItem* Items() { return items_.get(); }
+    // maAutomatic: each time a menu level opens, its entries without an
+    // access key get one, where the characters of their captions allow.
+    TMenuAutoFlag AutoHotkeys() const { return autoHotkeys_; }
+    void SetAutoHotkeys(TMenuAutoFlag flag) { autoHotkeys_ = flag; }
+    // maAutomatic: separators at the start or end of a level, and repeated
+    // ones, are not shown.
+    TMenuAutoFlag AutoLineReduction() const { return autoLineReduction_; }
+    void SetAutoLineReduction(TMenuAutoFlag flag) { autoLineReduction_ = flag; }
+
+    // Opens the menu with its top-left corner at the screen point.
+    void Popup(int x, int y);
+
+    platform::PopupMenuPeer& Peer() { return *peer_; }
+
+  private:
+    std::unique_ptr<platform::PopupMenuPeer> peer_;
+    std::unique_ptr<TMenuItem> items_;
+    TMenuAutoFlag autoHotkeys_ = TMenuAutoFlag::maAutomatic;
+    TMenuAutoFlag autoLineReduction_ = TMenuAutoFlag::maAutomatic;
+};
+
+// The access-key rule of automatic hotkeys, shared by the platforms: gives
+// each caption without an access key one, on the first letter or digit that
+// no other entry of the same level uses yet. Separators and captions that
+// already have a key keep theirs.
+std::vector<std::u16string> AssignAccessKeys(const std::vector<std::u16string>& captions);
+
+}  // namespace hm::ui

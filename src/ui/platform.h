@@ -1,0 +1,123 @@
+// The seam between the portable components and one platform's widgets. The
+// components keep their own state and tell their peer what to show; the peer
+// reports the user's actions back through the component's public operations.
+// One implementation per platform (ui/qt, later ui/win32).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ui/classes.h"
+
+namespace hm::ui {
+class TApplication;
+class TForm;
+class TListView;
+class TMenuItem;
+class TPopupMenu;
+class TTrayIcon;
+struct MessageBoxRequest;
+struct ShellRequest;
+enum class TWindowState;
+struct TFont;
+}  // namespace hm::ui
+
+namespace hm::ui::platform {
+
+class ApplicationPeer {
+  public:
+    virtual ~ApplicationPeer() = default;
+    // Runs the message loop until Quit.
+    virtual void Exec() = 0;
+    virtual void Quit() = 0;
+    virtual void ProcessMessages() = 0;
+    // Puts the most recently active visible, enabled window in front.
+    virtual void BringToFront() = 0;
+    virtual TWindowHandle Handle() = 0;
+    // Whether the desktop has a notification area that can show an icon.
+    virtual bool TrayAvailable() = 0;
+};
+
+class FormPeer {
+  public:
+    virtual ~FormPeer() = default;
+    virtual void SetCaption(std::u16string_view caption) = 0;
+    virtual void SetClientSize(int width, int height) = 0;
+    virtual void SetFont(const TFont& font) = 0;
+    // Centres the window on the primary screen.
+    virtual void CenterOnScreen() = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual bool Visible() = 0;
+    virtual void BringToTop() = 0;
+    virtual TWindowState WindowState() = 0;
+    virtual void SetWindowState(TWindowState state) = 0;
+    // Minimises the window where it stands (taskbar entry kept); Unminimize
+    // brings back the state it had before.
+    virtual void Minimize() = 0;
+    virtual void Unminimize() = 0;
+    // Appends to the window menu; id 0 with no text is a separator line.
+    virtual void AppendSystemMenu(unsigned id, std::u16string_view caption) = 0;
+    virtual TWindowHandle Handle() = 0;
+};
+
+class ListViewPeer {
+  public:
+    virtual ~ListViewPeer() = default;
+    virtual void SetParentForm(TForm* form) = 0;
+    virtual void SetBounds(int left, int top, int width, int height) = 0;
+    virtual void SetAlignClient(bool client) = 0;
+    virtual void SetShowColumnHeaders(bool show) = 0;
+    virtual void SetGroupView(bool on) = 0;
+    virtual void SetColumnCount(int count) = 0;
+    // A width of -2 makes the column fill the rest of the list's width.
+    virtual void SetColumnWidth(int column, int width) = 0;
+    virtual void AddGroup(int groupIndex, std::u16string_view header) = 0;
+    virtual void SetGroupHeader(int groupIndex, std::u16string_view header) = 0;
+    virtual void AddItem(int itemIndex) = 0;
+    virtual void SetItemCaption(int itemIndex, std::u16string_view caption) = 0;
+    // groupIndex -1: the item belongs to no group.
+    virtual void SetItemGroup(int itemIndex, int groupIndex) = 0;
+    // -1 when nothing is selected.
+    virtual int SelectedIndex() = 0;
+    virtual void SetSelectedIndex(int itemIndex) = 0;
+};
+
+class MenuItemPeer {
+  public:
+    virtual ~MenuItemPeer() = default;
+    virtual void SetCaption(std::u16string_view caption) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual void InsertChild(int index, MenuItemPeer& child) = 0;
+    virtual void RemoveChild(MenuItemPeer& child) = 0;
+};
+
+class PopupMenuPeer {
+  public:
+    virtual ~PopupMenuPeer() = default;
+    // The peer of the menu's top level.
+    virtual MenuItemPeer& Root() = 0;
+    virtual void Popup(int x, int y) = 0;
+};
+
+class TrayIconPeer {
+  public:
+    virtual ~TrayIconPeer() = default;
+    virtual void SetHint(std::u16string_view hint) = 0;
+    virtual void SetPopupMenu(TPopupMenu* menu) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    // True while the icon is actually shown in a notification area.
+    virtual bool Shown() = 0;
+};
+
+// Made by the platform's implementation.
+std::unique_ptr<ApplicationPeer> CreateApplicationPeer(TApplication& application);
+std::unique_ptr<FormPeer> CreateFormPeer(TForm& form);
+std::unique_ptr<ListViewPeer> CreateListViewPeer(TListView& listView);
+std::unique_ptr<MenuItemPeer> CreateMenuItemPeer(TMenuItem& item);
+std::unique_ptr<PopupMenuPeer> CreatePopupMenuPeer(TPopupMenu& menu);
+std::unique_ptr<TrayIconPeer> CreateTrayIconPeer(TTrayIcon& trayIcon);
+void ShowMessageBox(const MessageBoxRequest& request);
+void ShellExecute(const ShellRequest& request);
+
+}  // namespace hm::ui::platform

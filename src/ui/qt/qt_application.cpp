@@ -1,0 +1,144 @@
+#include <sys/socket.h>
+#include <unistd.h>
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QSocketNotifier>
+#include <QWindow>
+#include <csignal>
+
+#include "ui/dialogs.h"
+#include "ui/qt/qtpeers.h"
+
+namespace hm::ui::qt {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnEndSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
+}
+
+// The application icon: the program's icon resource "MAINICON" in every size
+// it carries, or a plain stand-in when the program has none.
+QIcon ApplicationIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString path = QStringLiteral(":/MAINICON/%1.png").arg(size);
+        if (QFile::exists(path))
+            icon.addFile(path, QSize(size, size));
+    }
+    if (!icon.isNull())
+        return icon;
+    QPixmap pixmap(32, 32);
+    pixmap.fill(QColor(0x3a, 0x6e, 0xa5));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+class QtApplicationPeer : public platform::ApplicationPeer {
+  public:
+    explicit QtApplicationPeer(TApplication& application) : application_(application) {
+        // The program reads no command line: the toolkit sees none either.
+        static int argc = 1;
+        static char name[] = "hollowmere";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) {
+            app_ = std::make_unique<QApplication>(argc, argv);
+        }
+        QApplication::setQuitOnLastWindowClosed(false);
+        QApplication::setWindowIcon(ApplicationIcon());
+        // Log-out and shut-down end the session's programs with a signal:
+        // end the loop, so the tray icon is taken away on the way out.
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) == 0) {
+            notifier_ = std::make_unique<QSocketNotifier>(signalPipe[1], QSocketNotifier::Read);
+            QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
+                char byte = 0;
+                [[maybe_unused]] const auto got = ::read(signalPipe[1], &byte, 1);
+                application_.Terminate();
+            });
+            struct sigaction action = {};
+            action.sa_handler = OnEndSignal;
+            sigemptyset(&action.sa_mask);
+            action.sa_flags = SA_RESTART;
+            sigaction(SIGTERM, &action, nullptr);
+            sigaction(SIGHUP, &action, nullptr);
+            sigaction(SIGINT, &action, nullptr);
+        }
+    }
+
+    ~QtApplicationPeer() override {
+        if (notifier_) {
+            signal(SIGTERM, SIG_DFL);
+            signal(SIGHUP, SIG_DFL);
+            signal(SIGINT, SIG_DFL);
+            notifier_.reset();
+            ::close(signalPipe[0]);
+            ::close(signalPipe[1]);
+            signalPipe[0] = signalPipe[1] = -1;
+        }
+    }
+
+    void Exec() override { QApplication::exec(); }
+    void Quit() override { QApplication::exit(0); }
+    void ProcessMessages() override { QApplication::processEvents(); }
+
+    void BringToFront() override {
+        QWidget* window = QApplication::activeModalWidget();
+        if (!window && application_.MainForm())
+            window = WindowOf(*application_.MainForm());
+        if (window && window->isVisible() && window->isEnabled()) {
+            window->raise();
+            window->activateWindow();
+        }
+    }
+
+    TWindowHandle Handle() override {
+        TForm* form = application_.MainForm();
+        return form ? static_cast<TWindowHandle>(WindowOf(*form)->effectiveWinId()) : 0;
+    }
+
+    bool TrayAvailable() override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+  private:
+    TApplication& application_;
+    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace hm::ui::qt
+
+namespace hm::ui::platform {
+
+std::unique_ptr<ApplicationPeer> CreateApplicationPeer(TApplication& application) {
+    return std::make_unique<qt::QtApplicationPeer>(application);
+}
+
+void ShowMessageBox(const MessageBoxRequest& request) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (request.icon) {
+        case TMsgDlgIcon::Error:
+            icon = QMessageBox::Critical;
+            break;
+        case TMsgDlgIcon::Warning:
+            icon = QMessageBox::Warning;
+            break;
+        case TMsgDlgIcon::Information:
+            icon = QMessageBox::Information;
+            break;
+        case TMsgDlgIcon::None:
+            break;
+    }
+    QWidget* owner = QApplication::activeWindow();
+    QMessageBox box(icon, qt::Q(request.caption), qt::Q(request.text), QMessageBox::Ok, owner);
+    box.setObjectName(QStringLiteral("hm_messagebox"));
+    box.exec();
+}
+
+}  // namespace hm::ui::platform

@@ -1,0 +1,244 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
+#include <cmath>
+
+#include "ui/qt/qtpeers.h"
+
+namespace hm::ui::qt {
+
+namespace {
+constexpr const char* kCommandProperty = "hm_syscommand";
+}
+
+// The top-level window of a form. It reports the user's window commands to
+// the form as the window system's commands, and opens the window menu on a
+// context-menu request (right click, Menu key, Shift+F10).
+class FormWindow : public QWidget {
+  public:
+    explicit FormWindow(QtFormPeer& peer) : peer_(peer) {}
+
+    void LayOutClientChildren() {
+        for (QObject* child : children()) {
+            auto* widget = qobject_cast<QWidget*>(child);
+            if (widget && widget->property("hm_alclient").toBool()) {
+                widget->setGeometry(rect());
+            }
+        }
+    }
+
+    void OpenSystemMenu(const QPoint& globalPos) {
+        auto menu = peer_.MakeSystemMenu();
+        QAction* chosen = menu->exec(globalPos);
+        if (!chosen)
+            return;
+        const unsigned id = SystemCommandOf(chosen);
+        Guarded(&peer_.form_, [&] { peer_.form_.WMSysCommand(id); });
+    }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        LayOutClientChildren();
+    }
+
+    void changeEvent(QEvent* event) override {
+        QWidget::changeEvent(event);
+        if (event->type() != QEvent::WindowStateChange || peer_.applying_)
+            return;
+        const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+        const auto now = windowState();
+        if (!(old & Qt::WindowMinimized) && (now & Qt::WindowMinimized)) {
+            // The window manager's minimise button: the form's minimise command.
+            peer_.beforeMinimize_ = old;
+            Guarded(&peer_.form_, [&] { peer_.form_.WMSysCommand(SysCommand::Minimize); });
+        } else if ((old & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) {
+            // Brought back from the taskbar.
+            if (Application && Application->MainForm() == &peer_.form_ &&
+                Application->Minimized()) {
+                Guarded(&peer_.form_, [] { Application->Restore(); });
+            }
+        }
+    }
+
+    void closeEvent(QCloseEvent* event) override {
+        // The close button and Alt+F4: the form's close command decides.
+        event->ignore();
+        Guarded(&peer_.form_, [&] { peer_.form_.WMSysCommand(SysCommand::Close); });
+    }
+
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        OpenSystemMenu(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                                   : mapToGlobal(QPoint(0, 0)));
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) {
+            OpenSystemMenu(mapToGlobal(QPoint(0, 0)));
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+
+  private:
+    QtFormPeer& peer_;
+};
+
+QtFormPeer::QtFormPeer(TForm& form) : form_(form), window_(std::make_unique<FormWindow>(*this)) {
+    window_->setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+QtFormPeer::~QtFormPeer() = default;
+
+QWidget* QtFormPeer::Window() const {
+    return window_.get();
+}
+
+void QtFormPeer::SetCaption(std::u16string_view caption) {
+    window_->setWindowTitle(Q(caption));
+}
+
+void QtFormPeer::SetClientSize(int width, int height) {
+    // Qt's coordinates are already scaled with the screen's resolution.
+    window_->resize(width, height);
+    window_->LayOutClientChildren();
+}
+
+void QtFormPeer::SetFont(const TFont& font) {
+    // The declared face where it is installed, else the desktop's own UI font;
+    // the size stays the declared one.
+    QFont qfont = QApplication::font();
+    if (QFontDatabase::families().contains(Q(font.Name), Qt::CaseInsensitive)) {
+        qfont.setFamily(Q(font.Name));
+    }
+    if (font.Height < 0)
+        qfont.setPixelSize(-font.Height);
+    window_->setFont(qfont);
+}
+
+void QtFormPeer::CenterOnScreen() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QRect desktop = screen->virtualGeometry();
+    const QSize size = window_->frameGeometry().size();
+    const int left = std::max(desktop.left(), area.left() + (area.width() - size.width()) / 2);
+    const int top = std::max(desktop.top(), area.top() + (area.height() - size.height()) / 2);
+    window_->move(left, top);
+}
+
+void QtFormPeer::SetVisible(bool visible) {
+    applying_ = true;
+    window_->setVisible(visible);
+    applying_ = false;
+}
+
+bool QtFormPeer::Visible() {
+    return window_->isVisible();
+}
+
+void QtFormPeer::BringToTop() {
+    window_->raise();
+}
+
+TWindowState QtFormPeer::WindowState() {
+    const auto state = window_->windowState();
+    if (state & Qt::WindowMinimized)
+        return TWindowState::wsMinimized;
+    if (state & Qt::WindowMaximized)
+        return TWindowState::wsMaximized;
+    return TWindowState::wsNormal;
+}
+
+void QtFormPeer::SetWindowState(TWindowState state) {
+    applying_ = true;
+    switch (state) {
+        case TWindowState::wsNormal:
+            window_->setWindowState(Qt::WindowNoState);
+            break;
+        case TWindowState::wsMaximized:
+            window_->setWindowState(Qt::WindowMaximized);
+            break;
+        case TWindowState::wsMinimized:
+            if (!(window_->windowState() & Qt::WindowMinimized)) {
+                beforeMinimize_ = window_->windowState();
+            }
+            window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
+            break;
+    }
+    applying_ = false;
+}
+
+void QtFormPeer::Minimize() {
+    if (window_->windowState() & Qt::WindowMinimized)
+        return;
+    SetWindowState(TWindowState::wsMinimized);
+}
+
+void QtFormPeer::Unminimize() {
+    if (!(window_->windowState() & Qt::WindowMinimized))
+        return;
+    applying_ = true;
+    window_->setWindowState(beforeMinimize_ & ~Qt::WindowMinimized);
+    applying_ = false;
+}
+
+void QtFormPeer::AppendSystemMenu(unsigned id, std::u16string_view caption) {
+    systemMenu_.push_back({id, Q(caption)});
+}
+
+TWindowHandle QtFormPeer::Handle() {
+    return static_cast<TWindowHandle>(window_->winId());
+}
+
+std::unique_ptr<QMenu> QtFormPeer::MakeSystemMenu() {
+    auto menu = std::make_unique<QMenu>();
+    const auto state = window_->windowState();
+    auto add = [&](const QString& text, unsigned id, bool enabled) {
+        QAction* action = menu->addAction(text);
+        action->setProperty(kCommandProperty, id);
+        action->setEnabled(enabled);
+    };
+    // The entries a window system gives a sizeable window with minimise and
+    // maximise boxes, in the words of the program's language.
+    add(QStringLiteral("元に戻す(&R)"), SysCommand::Restore,
+        (state & (Qt::WindowMaximized | Qt::WindowMinimized)) != 0);
+    add(QStringLiteral("最小化(&N)"), SysCommand::Minimize, !(state & Qt::WindowMinimized));
+    add(QStringLiteral("最大化(&X)"), SysCommand::Maximize, !(state & Qt::WindowMaximized));
+    menu->addSeparator();
+    add(QStringLiteral("閉じる(&C)"), SysCommand::Close, true);
+    for (const auto& extra : systemMenu_) {
+        if (extra.id == 0 && extra.caption.isEmpty()) {
+            menu->addSeparator();
+        } else {
+            add(extra.caption, extra.id, true);
+        }
+    }
+    return menu;
+}
+
+unsigned SystemCommandOf(const QAction* action) {
+    return action ? action->property(kCommandProperty).toUInt() : 0;
+}
+
+QWidget* WindowOf(TForm& form) {
+    return static_cast<QtFormPeer&>(form.Peer()).Window();
+}
+
+std::unique_ptr<QMenu> SystemMenuOf(TForm& form) {
+    return static_cast<QtFormPeer&>(form.Peer()).MakeSystemMenu();
+}
+
+}  // namespace hm::ui::qt
+
+namespace hm::ui::platform {
+std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) {
+    return std::make_unique<qt::QtFormPeer>(form);
+}
+}  // namespace hm::ui::platform

@@ -1,0 +1,206 @@
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include "ui/qt/qtpeers.h"
+
+namespace hm::ui::qt {
+
+namespace {
+constexpr int kIndexRole = Qt::UserRole + 1;
+}
+
+// Groups are top-level rows spanning the list, entries are their children.
+class ListWidget : public QTreeWidget {
+  public:
+    explicit ListWidget(TListView& view) : view_(view) {
+        setRootIsDecorated(false);
+        setItemsExpandable(false);
+        setExpandsOnDoubleClick(false);
+        setUniformRowHeights(false);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSortingEnabled(false);
+        setIndentation(12);
+        setColumnCount(1);
+        header()->setStretchLastSection(false);
+        setAccessibleName(QStringLiteral("ListViewCommands"));
+    }
+
+  protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        QTreeWidget::mouseDoubleClickEvent(event);
+        if (event->button() == Qt::LeftButton) {
+            Guarded(&view_, [&] {
+                if (view_.OnDblClick)
+                    view_.OnDblClick(&view_);
+            });
+        }
+    }
+
+  private:
+    TListView& view_;
+};
+
+QtListViewPeer::QtListViewPeer(TListView& view) : view_(view), widget_(new ListWidget(view)) {}
+
+QtListViewPeer::~QtListViewPeer() {
+    // Gone already when its window went first.
+    delete widget_.data();
+}
+
+QTreeWidget* QtListViewPeer::Widget() const {
+    return widget_.data();
+}
+
+void QtListViewPeer::SetParentForm(TForm* form) {
+    widget_->setParent(form ? WindowOf(*form) : nullptr);
+    if (form && alignClient_)
+        widget_->setGeometry(WindowOf(*form)->rect());
+    if (form)
+        widget_->show();
+}
+
+void QtListViewPeer::SetBounds(int left, int top, int width, int height) {
+    if (!alignClient_)
+        widget_->setGeometry(left, top, width, height);
+}
+
+void QtListViewPeer::SetAlignClient(bool client) {
+    alignClient_ = client;
+    widget_->setProperty("hm_alclient", client);
+    if (client && widget_->parentWidget())
+        widget_->setGeometry(widget_->parentWidget()->rect());
+}
+
+void QtListViewPeer::SetShowColumnHeaders(bool show) {
+    widget_->setHeaderHidden(!show);
+}
+
+void QtListViewPeer::SetGroupView(bool on) {
+    groupView_ = on;
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (itemGroup_[i] < 0)
+            items_[i]->setHidden(on);
+    }
+}
+
+void QtListViewPeer::SetColumnCount(int count) {
+    widget_->setColumnCount(std::max(count, 1));
+}
+
+void QtListViewPeer::SetColumnWidth(int column, int width) {
+    if (width == -2 && column == widget_->columnCount() - 1) {
+        // The last column fills the rest of the list's client width, with or
+        // without a vertical scroll bar.
+        widget_->header()->setStretchLastSection(true);
+        return;
+    }
+    widget_->header()->setStretchLastSection(false);
+    if (width >= 0) {
+        widget_->setColumnWidth(column, width);
+    } else {
+        widget_->resizeColumnToContents(column);
+    }
+}
+
+void QtListViewPeer::AddGroup(int groupIndex, std::u16string_view header) {
+    auto* group = new QTreeWidgetItem();
+    group->setFlags(Qt::ItemIsEnabled);
+    group->setText(0, Q(header));
+    QFont font = widget_->font();
+    font.setBold(true);
+    group->setFont(0, font);
+    group->setForeground(0, widget_->palette().brush(QPalette::Link));
+    // Groups come before the entries that belong to none.
+    int position = 0;
+    for (int i = 0; i < groupIndex && i < static_cast<int>(groups_.size()); ++i) {
+        position = widget_->indexOfTopLevelItem(groups_[static_cast<size_t>(i)]) + 1;
+    }
+    widget_->insertTopLevelItem(position, group);
+    group->setFirstColumnSpanned(true);
+    group->setExpanded(true);
+    groups_.insert(groups_.begin() + groupIndex, group);
+}
+
+void QtListViewPeer::SetGroupHeader(int groupIndex, std::u16string_view header) {
+    groups_.at(static_cast<size_t>(groupIndex))->setText(0, Q(header));
+}
+
+void QtListViewPeer::AddItem(int itemIndex) {
+    auto* item = new QTreeWidgetItem();
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setData(0, kIndexRole, itemIndex);
+    widget_->addTopLevelItem(item);
+    item->setHidden(groupView_);
+    items_.push_back(item);
+    itemGroup_.push_back(-1);
+}
+
+void QtListViewPeer::SetItemCaption(int itemIndex, std::u16string_view caption) {
+    items_.at(static_cast<size_t>(itemIndex))->setText(0, Q(caption));
+}
+
+void QtListViewPeer::SetItemGroup(int itemIndex, int groupIndex) {
+    const auto index = static_cast<size_t>(itemIndex);
+    QTreeWidgetItem* item = items_.at(index);
+    if (itemGroup_[index] == groupIndex)
+        return;
+    const bool wasSelected = item->isSelected();
+    if (QTreeWidgetItem* parent = item->parent()) {
+        parent->removeChild(item);
+    } else {
+        widget_->takeTopLevelItem(widget_->indexOfTopLevelItem(item));
+    }
+    itemGroup_[index] = groupIndex;
+    if (groupIndex < 0) {
+        widget_->addTopLevelItem(item);
+        item->setHidden(groupView_);
+    } else {
+        // Within a group, entries keep the list's order.
+        QTreeWidgetItem* group = groups_.at(static_cast<size_t>(groupIndex));
+        int position = group->childCount();
+        while (position > 0 &&
+               group->child(position - 1)->data(0, kIndexRole).toInt() > itemIndex) {
+            --position;
+        }
+        group->insertChild(position, item);
+        item->setHidden(false);
+    }
+    item->setSelected(wasSelected);
+}
+
+int QtListViewPeer::SelectedIndex() {
+    // The first selected entry in the list's own order.
+    int best = -1;
+    for (QTreeWidgetItem* item : widget_->selectedItems()) {
+        const QVariant data = item->data(0, kIndexRole);
+        if (!data.isValid())
+            continue;
+        const int index = data.toInt();
+        if (best < 0 || index < best)
+            best = index;
+    }
+    return best;
+}
+
+void QtListViewPeer::SetSelectedIndex(int itemIndex) {
+    widget_->clearSelection();
+    if (itemIndex >= 0) {
+        QTreeWidgetItem* item = items_.at(static_cast<size_t>(itemIndex));
+        item->setSelected(true);
+        widget_->setCurrentItem(item);
+    }
+}
+
+QTreeWidget* WidgetOf(TListView& view) {
+    return static_cast<QtListViewPeer&>(view.Peer()).Widget();
+}
+
+}  // namespace hm::ui::qt
+
+namespace hm::ui::platform {
+std::unique_ptr<ListViewPeer> CreateListViewPeer(TListView& view) {
+    return std::make_unique<qt::QtListViewPeer>(view);
+}
+}  // namespace hm::ui::platform

@@ -1,0 +1,143 @@
+#include <QCursor>
+
+#include "ui/qt/qtpeers.h"
+
+namespace hm::ui::qt {
+
+QtMenuItemPeer::QtMenuItemPeer(TMenuItem* item) : item_(item) {
+    if (!item_) {
+        EnsureSubmenu();
+        return;
+    }
+    action_ = std::make_unique<QAction>();
+    QObject::connect(action_.get(), &QAction::triggered, [this] {
+        // An item with children opens its submenu instead.
+        if (item_->Count() == 0)
+            Guarded(item_, [this] { item_->Click(); });
+    });
+}
+
+QtMenuItemPeer::~QtMenuItemPeer() {
+    for (auto* child : children_) {
+        if (submenu_ && child->action_)
+            submenu_->removeAction(child->action_.get());
+    }
+    if (action_)
+        action_->setMenu(nullptr);
+}
+
+QMenu* QtMenuItemPeer::EnsureSubmenu() {
+    if (!submenu_) {
+        submenu_ = std::make_unique<QMenu>();
+        QObject::connect(submenu_.get(), &QMenu::aboutToShow, [this] { Relabel(); });
+        if (action_)
+            action_->setMenu(submenu_.get());
+    }
+    return submenu_.get();
+}
+
+void QtMenuItemPeer::SetPopupMenu(TPopupMenu* menu) {
+    popup_ = menu;
+    for (auto* child : children_)
+        child->SetPopupMenu(menu);
+}
+
+void QtMenuItemPeer::ApplyCaption(const QString& text) {
+    if (!action_)
+        return;
+    // As in the platform menus: a caption of exactly "-" is a separator line.
+    action_->setSeparator(caption_ == QStringLiteral("-"));
+    action_->setText(text);
+}
+
+void QtMenuItemPeer::SetCaption(std::u16string_view caption) {
+    caption_ = Q(caption);
+    ApplyCaption(caption_);
+}
+
+void QtMenuItemPeer::SetEnabled(bool enabled) {
+    if (action_)
+        action_->setEnabled(enabled);
+}
+
+void QtMenuItemPeer::InsertChild(int index, platform::MenuItemPeer& child) {
+    auto& peer = static_cast<QtMenuItemPeer&>(child);
+    QMenu* menu = EnsureSubmenu();
+    const auto actions = menu->actions();
+    QAction* before = index < actions.size() ? actions.at(index) : nullptr;
+    menu->insertAction(before, peer.action_.get());
+    children_.insert(
+        children_.begin() + std::min<size_t>(static_cast<size_t>(index), children_.size()), &peer);
+    peer.SetPopupMenu(popup_);
+}
+
+void QtMenuItemPeer::RemoveChild(platform::MenuItemPeer& child) {
+    auto& peer = static_cast<QtMenuItemPeer&>(child);
+    children_.erase(std::remove(children_.begin(), children_.end(), &peer), children_.end());
+    if (submenu_)
+        submenu_->removeAction(peer.action_.get());
+    peer.popup_ = nullptr;
+    // Without children a menu entry is a plain entry again.
+    if (children_.empty() && action_) {
+        action_->setMenu(nullptr);
+        submenu_.reset();
+    }
+}
+
+void QtMenuItemPeer::Relabel() {
+    const bool autoKeys = popup_ && popup_->AutoHotkeys() == TMenuAutoFlag::maAutomatic;
+    const bool autoLines = popup_ && popup_->AutoLineReduction() == TMenuAutoFlag::maAutomatic;
+    std::vector<std::u16string> captions;
+    captions.reserve(children_.size());
+    for (auto* child : children_)
+        captions.push_back(U(child->caption_));
+    const auto shown = autoKeys ? AssignAccessKeys(captions) : captions;
+    bool lastWasLine = true;  // a line at the very top is redundant
+    QtMenuItemPeer* lastLine = nullptr;
+    for (size_t i = 0; i < children_.size(); ++i) {
+        auto* child = children_[i];
+        child->ApplyCaption(Q(shown[i]));
+        const bool isLine = child->action_->isSeparator();
+        if (isLine) {
+            const bool redundant = autoLines && lastWasLine;
+            child->action_->setVisible(!redundant);
+            if (!redundant)
+                lastLine = child;
+            lastWasLine = true;
+        } else {
+            child->action_->setVisible(true);
+            lastWasLine = false;
+            lastLine = nullptr;
+        }
+    }
+    // ... and so is one at the very bottom.
+    if (autoLines && lastLine)
+        lastLine->action_->setVisible(false);
+}
+
+QtPopupMenuPeer::QtPopupMenuPeer(TPopupMenu& menu) : root_(nullptr) {
+    root_.SetPopupMenu(&menu);
+}
+
+void QtPopupMenuPeer::Popup(int x, int y) {
+    root_.Submenu()->popup(QPoint(x, y));
+}
+
+QMenu* MenuOf(TPopupMenu& menu) {
+    return static_cast<QtPopupMenuPeer&>(menu.Peer()).Menu();
+}
+
+QAction* ActionOf(TMenuItem& item) {
+    return static_cast<QtMenuItemPeer&>(item.Peer()).Action();
+}
+
+}  // namespace hm::ui::qt
+
+namespace hm::ui::platform {
+std::unique_ptr<MenuItemPeer> CreateMenuItemPeer(TMenuItem& item) {
+    return std::make_unique<qt::QtMenuItemPeer>(&item);
+}
+std::unique_ptr<PopupMenuPeer> CreatePopupMenuPeer(TPopupMenu& menu) {
+    return std::make_unique<qt::QtPopupMenuPeer>(menu);
+}
+}  // namespace hm::ui::platform

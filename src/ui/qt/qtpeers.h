@@ -1,0 +1,193 @@
+// The Qt 6 Widgets peers of the components. Only this folder and its tests
+// see Qt types.
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QTreeWidget>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/comctrls.h"
+#include "ui/extctrls.h"
+#include "ui/forms.h"
+#include "ui/menus.h"
+#include "ui/platform.h"
+
+namespace hm::ui::qt {
+
+inline QString Q(std::u16string_view s) {
+    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+inline std::u16string U(const QString& s) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
+                          static_cast<size_t>(s.size()));
+}
+
+// Runs a handler of the program the way the message loop does: what escapes
+// it is reported, and the loop goes on.
+template <class F>
+void Guarded(TObject* sender, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        if (Application)
+            Application->HandleException(sender);
+    }
+}
+
+class FormWindow;
+
+class QtFormPeer : public platform::FormPeer {
+  public:
+    explicit QtFormPeer(TForm& form);
+    ~QtFormPeer() override;
+
+    void SetCaption(std::u16string_view caption) override;
+    void SetClientSize(int width, int height) override;
+    void SetFont(const TFont& font) override;
+    void CenterOnScreen() override;
+    void SetVisible(bool visible) override;
+    bool Visible() override;
+    void BringToTop() override;
+    TWindowState WindowState() override;
+    void SetWindowState(TWindowState state) override;
+    void Minimize() override;
+    void Unminimize() override;
+    void AppendSystemMenu(unsigned id, std::u16string_view caption) override;
+    TWindowHandle Handle() override;
+
+    QWidget* Window() const;
+    // The window menu as it would open now: the window system's entries and
+    // the program's own.
+    std::unique_ptr<QMenu> MakeSystemMenu();
+
+  private:
+    friend class FormWindow;
+    TForm& form_;
+    std::unique_ptr<FormWindow> window_;
+    struct Extra {
+        unsigned id;
+        QString caption;
+    };
+    std::vector<Extra> systemMenu_;
+    Qt::WindowStates beforeMinimize_ = Qt::WindowNoState;
+    // Set while the peer changes the window state itself, so the change is
+    // not taken for the user's.
+    bool applying_ = false;
+};
+
+class ListWidget;
+
+class QtListViewPeer : public platform::ListViewPeer {
+  public:
+    explicit QtListViewPeer(TListView& view);
+    ~QtListViewPeer() override;
+
+    void SetParentForm(TForm* form) override;
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetAlignClient(bool client) override;
+    void SetShowColumnHeaders(bool show) override;
+    void SetGroupView(bool on) override;
+    void SetColumnCount(int count) override;
+    void SetColumnWidth(int column, int width) override;
+    void AddGroup(int groupIndex, std::u16string_view header) override;
+    void SetGroupHeader(int groupIndex, std::u16string_view header) override;
+    void AddItem(int itemIndex) override;
+    void SetItemCaption(int itemIndex, std::u16string_view caption) override;
+    void SetItemGroup(int itemIndex, int groupIndex) override;
+    int SelectedIndex() override;
+    void SetSelectedIndex(int itemIndex) override;
+
+    QTreeWidget* Widget() const;
+    bool AlignClient() const { return alignClient_; }
+
+  private:
+    TListView& view_;
+    QPointer<QTreeWidget> widget_;
+    std::vector<QTreeWidgetItem*> groups_;
+    std::vector<QTreeWidgetItem*> items_;
+    std::vector<int> itemGroup_;
+    bool alignClient_ = false;
+    bool groupView_ = false;
+};
+
+class QtMenuItemPeer : public platform::MenuItemPeer {
+  public:
+    // item is null for the top level of a pop-up menu.
+    explicit QtMenuItemPeer(TMenuItem* item);
+    ~QtMenuItemPeer() override;
+
+    void SetCaption(std::u16string_view caption) override;
+    void SetEnabled(bool enabled) override;
+    void InsertChild(int index, platform::MenuItemPeer& child) override;
+    void RemoveChild(platform::MenuItemPeer& child) override;
+
+    QAction* Action() const { return action_.get(); }
+    QMenu* Submenu() const { return submenu_.get(); }
+    QMenu* EnsureSubmenu();
+    void SetPopupMenu(TPopupMenu* menu);
+
+  private:
+    void Relabel();
+    void ApplyCaption(const QString& text);
+
+    TMenuItem* item_;
+    TPopupMenu* popup_ = nullptr;
+    std::unique_ptr<QAction> action_;
+    std::unique_ptr<QMenu> submenu_;
+    QString caption_;
+    std::vector<QtMenuItemPeer*> children_;
+};
+
+class QtPopupMenuPeer : public platform::PopupMenuPeer {
+  public:
+    explicit QtPopupMenuPeer(TPopupMenu& menu);
+    platform::MenuItemPeer& Root() override { return root_; }
+    void Popup(int x, int y) override;
+    QMenu* Menu() const { return root_.Submenu(); }
+
+  private:
+    QtMenuItemPeer root_;
+};
+
+class QtTrayIconPeer : public platform::TrayIconPeer {
+  public:
+    explicit QtTrayIconPeer(TTrayIcon& icon);
+    ~QtTrayIconPeer() override;
+    void SetHint(std::u16string_view hint) override;
+    void SetPopupMenu(TPopupMenu* menu) override;
+    void SetVisible(bool visible) override;
+    bool Shown() override;
+
+    QSystemTrayIcon* Icon() const { return icon_.get(); }
+    // Whether the icon lives in a StatusNotifierItem host, which reports one
+    // activation where other trays report clicks and double-clicks.
+    bool SingleActivation() const { return singleActivation_; }
+    // What the icon does on an activation of this kind.
+    void Activated(QSystemTrayIcon::ActivationReason reason);
+
+  private:
+    TTrayIcon& trayIcon_;
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    bool singleActivation_ = false;
+};
+
+// Access to the widgets behind the components, for the platform's own tests.
+QWidget* WindowOf(TForm& form);
+QTreeWidget* WidgetOf(TListView& view);
+QMenu* MenuOf(TPopupMenu& menu);
+QAction* ActionOf(TMenuItem& item);
+QSystemTrayIcon* IconOf(TTrayIcon& icon);
+QtTrayIconPeer& PeerOf(TTrayIcon& icon);
+std::unique_ptr<QMenu> SystemMenuOf(TForm& form);
+// The command id that an entry of a window menu sends.
+unsigned SystemCommandOf(const QAction* action);
+
+}  // namespace hm::ui::qt
