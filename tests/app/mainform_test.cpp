@@ -1,0 +1,445 @@
+// The main window built from its form resource, reading a real command file
+// beside the test program, driven with real input events.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "app/UnitMain.h"
+#include "core/messages.h"
+#include "core/ustring.h"
+#include "guitest.h"
+#include "ui/qt/qtpeers.h"
+
+namespace fs = std::filesystem;
+using hm::app::TCommandListItem;
+using hm::app::TCommandMenuItem;
+using hm::app::TFormMain;
+using hm::test::Shown;
+using hm::ui::Application;
+
+namespace {
+
+fs::path DataDir() {
+    return fs::path(HM_APP_TEST_DATA);
+}
+
+class MainForm : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        delete form_;
+        fs::remove_all(hm::test::ExeDir() / "ini");
+    }
+
+    // Puts the fixture (or nothing) where the program looks for its command
+    // file, then makes the main window as start-up does.
+    void Start(std::optional<std::string> fixture) {
+        fs::remove_all(hm::test::ExeDir() / "ini");
+        if (fixture) {
+            fs::create_directories(hm::test::ExeDir() / "ini");
+            fs::copy_file(DataDir() / *fixture, CommandFile());
+        }
+        Application->CreateForm(form_);
+        ASSERT_EQ(Application->MainForm(), form_);
+    }
+
+    void Show() {
+        form_->ShowFirstTime();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    }
+
+    static fs::path CommandFile() { return hm::test::ExeDir() / "ini" / "command.ini"; }
+    QWidget* Window() { return hm::ui::qt::WindowOf(*form_); }
+    QTreeWidget* Tree() { return hm::ui::qt::WidgetOf(*form_->ListViewCommands); }
+
+    QTreeWidgetItem* Entry(int group, int entry) {
+        return Tree()->topLevelItem(group)->child(entry);
+    }
+    void DoubleClickAt(QPoint pos) {
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, pos);
+        QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, pos);
+    }
+    void DoubleClick(QTreeWidgetItem* item) {
+        DoubleClickAt(Tree()->visualItemRect(item).center());
+    }
+
+    // The window manager's minimise: a state change, nothing else.
+    void MinimizeAsTheWindowManagerDoes() {
+        Window()->setWindowState(Window()->windowState() | Qt::WindowMinimized);
+    }
+
+    hm::test::Recorder recorder_;
+    TFormMain* form_ = nullptr;
+};
+
+// ---- The catalogue ----
+
+struct CatalogueCase {
+    const char* fixture;  // nullptr: no command file
+    std::vector<Shown> list;
+    std::vector<Shown> menu;
+    std::vector<std::u16string> commands;  // CommandText of the list entries, in order
+};
+
+class Catalogue : public MainForm, public ::testing::WithParamInterface<CatalogueCase> {};
+
+TEST_P(Catalogue, ListAndTrayMenuShowTheFileInItsOrder) {
+    const CatalogueCase& c = GetParam();
+    Start(c.fixture ? std::optional<std::string>(c.fixture) : std::nullopt);
+    Show();
+    EXPECT_TRUE(recorder_.boxes.empty());
+    EXPECT_EQ(hm::test::ListContents(*form_->ListViewCommands), c.list);
+    EXPECT_EQ(hm::test::MenuContents(*form_->PopupMenu1), c.menu);
+
+    auto& items = form_->ListViewCommands->Items();
+    std::vector<std::u16string> commands;
+    for (int i = 0; i < items.Count(); ++i) {
+        auto* item = dynamic_cast<TCommandListItem*>(items[i]);
+        ASSERT_NE(item, nullptr) << "every entry is made by the item-class hook";
+        commands.push_back(item->CommandText);
+    }
+    EXPECT_EQ(commands, c.commands);
+
+    // The menu entries carry the same commands as the list entries.
+    std::vector<std::u16string> menuCommands;
+    hm::ui::TMenuItem* top = form_->PopupMenu1->Items();
+    for (int i = 0; i < top->Count(); ++i) {
+        for (int j = 0; j < top->Items(i)->Count(); ++j) {
+            menuCommands.push_back(
+                dynamic_cast<TCommandMenuItem&>(*top->Items(i)->Items(j)).CommandText);
+        }
+    }
+    EXPECT_EQ(menuCommands, c.commands);
+
+    // With or without a scroll bar, the one column spans the list.
+    EXPECT_EQ(Tree()->columnWidth(0), Tree()->viewport()->width());
+    EXPECT_TRUE(Tree()->isHeaderHidden());
+    EXPECT_TRUE(form_->TrayIcon1->Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, Catalogue,
+    ::testing::Values(
+        CatalogueCase{nullptr, {}, {}, {}}, CatalogueCase{"empty.ini", {}, {}, {}},
+        CatalogueCase{"bom-only.ini", {}, {}, {}},
+        CatalogueCase{"work.ini",
+                      {{u"Work", {u"Tools folder - C:\\Tools"}}},
+                      {{u"Work", {u"Tools folder - C:\\Tools"}, true}},
+                      {u"C:\\Tools"}},
+        CatalogueCase{"order.ini",
+                      {{u"Zeta", {u"Second - /z2", u"First - /z1"}},
+                       {u"Alpha", {u"Only - /a"}},
+                       {u"Mid", {}}},
+                      {{u"Zeta", {u"Second - /z2", u"First - /z1"}, true},
+                       {u"Alpha", {u"Only - /a"}, true},
+                       {u"Mid", {}, false}},
+                      {u"/z2", u"/z1", u"/a"}},
+        CatalogueCase{"skipped.ini",
+                      {{u"Skips", {u"Kept - /kept"}}, {u"Nothing usable", {}}},
+                      {{u"Skips", {u"Kept - /kept"}, true}, {u"Nothing usable", {}, false}},
+                      {u"/kept"}},
+        // Matching names answer from the first section, and the first key.
+        CatalogueCase{"duplicates.ini",
+                      {{u"Same", {u"One - /one"}},
+                       {u"SAME", {u"One - /one"}},
+                       {u"Keys", {u"First - /k", u"First - /K"}}},
+                      {{u"Same", {u"One - /one"}, true},
+                       {u"SAME", {u"One - /one"}, true},
+                       {u"Keys", {u"First - /k", u"First - /K"}, true}},
+                      {u"/one", u"/one", u"/k", u"/K"}},
+        // Captions are not read again as formats or split at " - ".
+        CatalogueCase{
+            "markup.ini",
+            {{u"Menu & More", {u"50% - half - /100%", u"x & y - /a&b", u"%d - /%s"}},
+             {u"", {u"- - /dash"}}},
+            {{u"Menu & More", {u"50% - half - /100%", u"x & y - /a&b", u"%d - /%s"}, true},
+             {u"", {u"- - /dash"}, true}},
+            {u"/100%", u"/a&b", u"/%s", u"/dash"}}));
+
+TEST_F(MainForm, ColumnSpansTheListWhenEntriesNeedAScrollBar) {
+    fs::create_directories(hm::test::ExeDir() / "ini");
+    std::ofstream out(CommandFile(), std::ios::binary);
+    out << "[Many]\n";
+    for (int i = 0; i < 200; ++i)
+        out << "/folder/" << i << "=Folder " << i << "\n";
+    out.close();
+    Application->CreateForm(form_);
+    Show();
+    ASSERT_TRUE(Tree()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(Tree()->columnWidth(0), Tree()->viewport()->width());
+    EXPECT_FALSE(Tree()->horizontalScrollBar()->isVisible());
+}
+
+TEST_F(MainForm, WindowIsTitledAndCentredWithItsDeclaredClientSize) {
+    Start("work.ini");
+    EXPECT_EQ(Window()->windowTitle(), QStringLiteral("Hollowmere"));
+    Show();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(Window()->size(), QSize(417, 299));
+    // Centred before the first showing, when the frame is not known yet.
+    const QPoint centre = Window()->frameGeometry().center();
+    EXPECT_NEAR(centre.x(), screen.center().x(), 3);
+    EXPECT_NEAR(centre.y(), screen.center().y(), 3);
+    EXPECT_EQ(Tree()->geometry(), Window()->rect());
+    EXPECT_EQ(hm::ui::qt::IconOf(*form_->TrayIcon1)->toolTip(), QStringLiteral("Hollowmere"));
+}
+
+TEST_F(MainForm, TrayMenuGivesAccessKeysWhenItOpens) {
+    Start("order.ini");
+    QMenu* menu = hm::ui::qt::MenuOf(*form_->PopupMenu1);
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(hm::test::WaitFor([&] { return menu->isVisible(); }));
+    std::vector<QString> texts;
+    for (QAction* action : menu->actions())
+        texts.push_back(action->text());
+    EXPECT_EQ(texts, (std::vector<QString>{"&Zeta", "&Alpha", "&Mid"}));
+    menu->hide();
+    // The captions themselves are not changed.
+    EXPECT_EQ(form_->PopupMenu1->Items()->Items(0)->Caption(), u"Zeta");
+}
+
+TEST_F(MainForm, ListEntriesCannotBeEdited) {
+    Start("work.ini");
+    Show();
+    QTreeWidgetItem* item = Entry(0, 0);
+    EXPECT_FALSE(item->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(Tree()->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+// ---- An unreadable command file ----
+
+// A socket in the file's place exists but cannot be opened for reading, even
+// by root.
+void MakeUnreadable(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.native().size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+}
+
+TEST_F(MainForm, UnreadableFileIsReportedBeforeTheWindowShowsAndSkipsTheLaterSteps) {
+    fs::remove_all(hm::test::ExeDir() / "ini");
+    MakeUnreadable(CommandFile());
+    bool windowVisibleAtBox = true;
+    hm::ui::SetMessageBoxHook([&](const hm::ui::MessageBoxRequest& r) {
+        recorder_.boxes.push_back(r);
+        windowVisibleAtBox = Window()->isVisible();
+    });
+    Application->CreateForm(form_);
+    ASSERT_EQ(recorder_.boxes.size(), 1u);
+    const auto& box = recorder_.boxes[0];
+    EXPECT_EQ(box.caption, u"Hollowmere");
+    EXPECT_EQ(box.icon, hm::ui::TMsgDlgIcon::Error);
+    const std::u16string path = hm::PathFromNative(CommandFile().native());
+    // The message ends in a blank, so the box adds no full stop.
+    EXPECT_EQ(box.text, hm::FileOpenErrorMessage(path, u"No such device or address"))
+        << hm::ToUtf8(box.text);
+    EXPECT_FALSE(windowVisibleAtBox);
+
+    // The caption was set; the tray icon was not; the window still comes.
+    EXPECT_EQ(Window()->windowTitle(), QStringLiteral("Hollowmere"));
+    EXPECT_FALSE(form_->TrayIcon1->Visible());
+    EXPECT_EQ(Application->MainForm(), form_);
+    Show();
+    EXPECT_TRUE(hm::test::ListContents(*form_->ListViewCommands).empty());
+    EXPECT_TRUE(hm::test::MenuContents(*form_->PopupMenu1).empty());
+}
+
+// ---- Launching ----
+
+TEST_F(MainForm, DoubleClickOnAnEntryExploresItsCommandOnce) {
+    Start("order.ini");
+    Show();
+    DoubleClick(Entry(0, 1));
+    ASSERT_EQ(recorder_.shell.size(), 1u);
+    EXPECT_EQ(recorder_.shell[0].verb, hm::ui::ShellVerb::Explore);
+    EXPECT_EQ(recorder_.shell[0].file, u"/z1");
+    DoubleClick(Entry(0, 1));
+    EXPECT_EQ(recorder_.shell.size(), 2u);
+}
+
+TEST_F(MainForm, OnlyTheDoubleClickLaunches) {
+    Start("order.ini");
+    Show();
+    const QPoint pos = Tree()->visualItemRect(Entry(1, 0)).center();
+    QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, pos);
+    ASSERT_TRUE(Entry(1, 0)->isSelected());
+    QTest::keyClick(Tree(), Qt::Key_Return);
+    QTest::keyClick(Tree(), Qt::Key_Enter);
+    QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, pos);
+    QApplication::processEvents();
+    // The right click opens the window menu; close it again.
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    QTest::mouseDClick(Tree()->viewport(), Qt::RightButton, {}, pos);
+    EXPECT_TRUE(recorder_.shell.empty());
+}
+
+TEST_F(MainForm, DoubleClickOffTheEntriesExploresTheSelectionIfAny) {
+    Start("work.ini");
+    Show();
+    const QPoint empty(20, Tree()->viewport()->height() - 5);
+    ASSERT_EQ(Tree()->itemAt(empty), nullptr);
+    DoubleClickAt(empty);
+    DoubleClick(Tree()->topLevelItem(0));  // the group header
+    EXPECT_TRUE(recorder_.shell.empty()) << "nothing selected";
+
+    form_->ListViewCommands->Items()[0]->SetSelected(true);
+    DoubleClickAt(empty);
+    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, empty);
+    if (!Entry(0, 0)->isSelected()) {
+        // The list cleared the selection on the click: nothing to launch.
+        EXPECT_TRUE(recorder_.shell.empty());
+    } else {
+        ASSERT_FALSE(recorder_.shell.empty());
+        EXPECT_EQ(recorder_.shell.back().file, u"C:\\Tools");
+    }
+}
+
+TEST_F(MainForm, ChoosingATrayMenuEntryExploresTheSameCommand) {
+    Start("markup.ini");
+    QMenu* menu = hm::ui::qt::MenuOf(*form_->PopupMenu1);
+    QAction* section = menu->actions().at(0);
+    ASSERT_NE(section->menu(), nullptr);
+    QAction* entry = section->menu()->actions().at(1);
+    entry->trigger();
+    entry->trigger();
+    ASSERT_EQ(recorder_.shell.size(), 2u);
+    EXPECT_EQ(recorder_.shell[0].file, u"/a&b");
+    EXPECT_EQ(recorder_.shell[0].verb, hm::ui::ShellVerb::Explore);
+}
+
+TEST_F(MainForm, ChoosingTheMenuEntryWithTheKeyboardLaunchesIt) {
+    Start("work.ini");
+    QMenu* menu = hm::ui::qt::MenuOf(*form_->PopupMenu1);
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(hm::test::WaitFor([&] { return menu->isVisible(); }));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Right);
+    QMenu* sub = menu->actions().at(0)->menu();
+    ASSERT_TRUE(hm::test::WaitFor([&] { return sub->isVisible(); }));
+    QTest::keyClick(sub, Qt::Key_Return);
+    ASSERT_TRUE(hm::test::WaitFor([&] { return !recorder_.shell.empty(); }));
+    EXPECT_EQ(recorder_.shell[0].file, u"C:\\Tools");
+    EXPECT_FALSE(menu->isVisible());
+}
+
+TEST_F(MainForm, SectionWithoutEntriesLaunchesNothing) {
+    Start("order.ini");
+    QAction* mid = hm::ui::qt::MenuOf(*form_->PopupMenu1)->actions().at(2);
+    ASSERT_EQ(mid->menu(), nullptr);
+    mid->trigger();
+    EXPECT_TRUE(recorder_.shell.empty());
+    EXPECT_TRUE(recorder_.boxes.empty());
+}
+
+// ---- Minimise and restore ----
+
+TEST_F(MainForm, MinimiseKeepsTheWindowReachableWhenNoTrayCanBringItBack) {
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this desktop has a tray";
+    Start("work.ini");
+    Show();
+    MinimizeAsTheWindowManagerDoes();
+    EXPECT_TRUE(Application->Minimized());
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_TRUE(Window()->isMinimized());
+    // Back from the taskbar: the application is restored.
+    Window()->showNormal();
+    EXPECT_FALSE(Application->Minimized());
+    EXPECT_TRUE(Window()->isVisible());
+}
+
+TEST_F(MainForm, MinimiseHidesToTheTrayAndTheTrayDoubleClickBringsItBack) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "needs a notification area";
+    Start("work.ini");
+    Show();
+    Window()->showMaximized();
+    ASSERT_TRUE(hm::test::WaitFor([&] { return Window()->isMaximized(); }));
+    const QRect before = Window()->geometry();
+    ASSERT_TRUE(hm::test::WaitFor([&] { return form_->TrayIcon1->Shown(); }));
+
+    MinimizeAsTheWindowManagerDoes();
+    ASSERT_TRUE(Application->Minimized());
+    EXPECT_FALSE(Window()->isVisible());
+    EXPECT_TRUE(hm::ui::qt::IconOf(*form_->TrayIcon1)->isVisible());
+
+    // A real double-click on the icon's window in the notification area.
+    QWidget* trayWindow = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (QByteArray(w->metaObject()->className()) == "QSystemTrayIconSys")
+            trayWindow = w;
+    }
+    ASSERT_NE(trayWindow, nullptr);
+    QTest::mouseDClick(trayWindow, Qt::LeftButton, {}, trayWindow->rect().center());
+    ASSERT_TRUE(hm::test::WaitFor([&] { return Window()->isVisible(); }));
+    EXPECT_FALSE(Application->Minimized());
+    EXPECT_TRUE(Window()->isMaximized());
+    EXPECT_FALSE(Window()->isMinimized());
+    EXPECT_EQ(Window()->geometry(), before);
+
+    // Again while visible: no restore, just to the front.
+    QTest::mouseDClick(trayWindow, Qt::LeftButton, {}, trayWindow->rect().center());
+    EXPECT_TRUE(Window()->isVisible());
+}
+
+TEST_F(MainForm, AFailedStartUpNeverHidesTheWindowOnMinimise) {
+    fs::remove_all(hm::test::ExeDir() / "ini");
+    MakeUnreadable(CommandFile());
+    Application->CreateForm(form_);
+    ASSERT_FALSE(form_->TrayIcon1->Visible());
+    Show();
+    MinimizeAsTheWindowManagerDoes();
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_TRUE(Window()->isMinimized());
+    Window()->showNormal();
+    EXPECT_FALSE(Application->Minimized());
+}
+
+TEST_F(MainForm, TrayDoubleClickHandlerRestoresAndShows) {
+    // The handler on its own, whatever the desktop: from the tray state.
+    Start("work.ini");
+    Show();
+    Application->Minimize();
+    form_->SetVisible(false);
+    form_->TrayIcon1DblClick(nullptr);
+    EXPECT_FALSE(Application->Minimized());
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_FALSE(Window()->isMinimized());
+}
+
+// ---- Closing ----
+
+TEST_F(MainForm, ClosingTheMainWindowEndsTheApplication) {
+    Start("work.ini");
+    Show();
+    QTimer::singleShot(0, [&] { Window()->close(); });
+    // The loop that Run enters ends when the window closes.
+    Application->Peer().Exec();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(Window()->isVisible());
+}
+
+}  // namespace

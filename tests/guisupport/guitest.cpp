@@ -1,0 +1,112 @@
+#include "guitest.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/ustring.h"
+#include "ui/forms.h"
+#include "ui/qt/qtpeers.h"
+
+namespace hm::test {
+
+using ui::qt::U;
+
+std::vector<Shown> ListContents(ui::TListView& view) {
+    std::vector<Shown> result;
+    QTreeWidget* tree = ui::qt::WidgetOf(view);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* top = tree->topLevelItem(i);
+        if (top->isHidden())
+            continue;
+        Shown group{U(top->text(0)), {}, false};
+        for (int j = 0; j < top->childCount(); ++j) {
+            if (!top->child(j)->isHidden())
+                group.entries.push_back(U(top->child(j)->text(0)));
+        }
+        result.push_back(group);
+    }
+    return result;
+}
+
+std::vector<Shown> MenuContents(ui::TPopupMenu& menu) {
+    std::vector<Shown> result;
+    for (QAction* action : ui::qt::MenuOf(menu)->actions()) {
+        Shown level{U(action->text()), {}, action->menu() != nullptr};
+        if (action->menu()) {
+            for (QAction* sub : action->menu()->actions())
+                level.entries.push_back(U(sub->text()));
+        }
+        result.push_back(level);
+    }
+    return result;
+}
+
+Recorder::Recorder() {
+    ui::SetShellExecuteHook([this](const ui::ShellRequest& r) { shell.push_back(r); });
+    ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) { boxes.push_back(r); });
+}
+
+Recorder::~Recorder() {
+    ui::SetShellExecuteHook(nullptr);
+    ui::SetMessageBoxHook(nullptr);
+}
+
+bool WaitFor(const std::function<bool()>& pred, int milliseconds) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!pred()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+std::filesystem::path ExeDir() {
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path();
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace hm::test
+
+std::ostream& operator<<(std::ostream& os, const hm::test::Shown& shown) {
+    os << "{\"" << hm::ToUtf8(shown.caption) << "\"" << (shown.submenu ? " submenu" : "") << ":";
+    for (const auto& e : shown.entries)
+        os << " \"" << hm::ToUtf8(e) << "\"";
+    return os << "}";
+}
+
+// One application object for the whole test program, in a private runtime
+// folder, with no session bus unless the test run brings its own.
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    char runtime[] = "/tmp/hm-gui-test-XXXXXX";
+    if (!::mkdtemp(runtime))
+        return 2;
+    ::setenv("XDG_RUNTIME_DIR", runtime, 1);
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/hm-no-session-bus", 1);
+    }
+    int result = 0;
+    {
+        hm::ui::TApplication application;
+        application.SetTitle(u"Hollowmere");
+        result = RUN_ALL_TESTS();
+    }
+    std::filesystem::remove_all(runtime);
+    return result;
+}

@@ -1,0 +1,51 @@
+// Shared pieces of the GUI tests: a private runtime folder and the one
+// application object per test program, and readers of what the widgets show.
+#pragma once
+
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ui/comctrls.h"
+#include "ui/dialogs.h"
+#include "ui/menus.h"
+#include "ui/shellapi.h"
+
+namespace hm::test {
+
+// What a group of a list view or a level of a menu shows.
+struct Shown {
+    std::u16string caption;
+    std::vector<std::u16string> entries;
+    bool submenu = false;  // menus only: shown as a submenu
+    bool operator==(const Shown&) const = default;
+};
+
+std::vector<Shown> ListContents(ui::TListView& view);
+std::vector<Shown> MenuContents(ui::TPopupMenu& menu);
+
+// Records what reaches the shell and the message box while it lives.
+class Recorder {
+  public:
+    Recorder();
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    std::vector<ui::ShellRequest> shell;
+    std::vector<ui::MessageBoxRequest> boxes;
+};
+
+// Waits (processing events) until pred is true or the time is up.
+bool WaitFor(const std::function<bool()>& pred, int milliseconds = 5000);
+
+// The folder of the running test program.
+std::filesystem::path ExeDir();
+
+std::string ReadFile(const std::filesystem::path& path);
+
+}  // namespace hm::test
+
+std::ostream& operator<<(std::ostream& os, const hm::test::Shown& shown);
