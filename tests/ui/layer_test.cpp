@@ -1,0 +1,383 @@
+// The component layer over Qt: ownership, lists, menus, the application
+// object's events and error reporting, read back from the real widgets.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTreeWidget>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/exceptions.h"
+#include "guitest.h"
+#include "ui/appevnts.h"
+#include "ui/qt/qtpeers.h"
+
+namespace {
+
+using namespace hm::ui;
+using hm::test::Shown;
+
+// ---- Ownership ----
+
+std::vector<std::string> freed;
+
+class Tracked : public TComponent {
+  public:
+    Tracked(TComponent* owner, std::string name) : TComponent(owner), name_(std::move(name)) {}
+    ~Tracked() override { freed.push_back(name_); }
+
+  private:
+    std::string name_;
+};
+
+TEST(Ownership, OwnerFreesWhatItOwnsInReverseOrder) {
+    freed.clear();
+    auto* root = new Tracked(nullptr, "root");
+    auto* a = new Tracked(root, "a");
+    new Tracked(a, "a1");
+    new Tracked(root, "b");
+    auto* c = new Tracked(root, "c");
+    delete c;  // goes early and leaves its owner
+    EXPECT_EQ(root->ComponentCount(), 2);
+    delete root;
+    EXPECT_EQ(freed, (std::vector<std::string>{"c", "root", "b", "a", "a1"}));
+}
+
+TEST(Ownership, FormFreesItsControlsBeforeItsWindow) {
+    auto* form = new TForm(nullptr);
+    auto* list = new TListView(form);
+    list->SetParent(form);
+    list->Columns().Add();
+    list->Items().Add()->SetCaption(u"x");
+    auto* menu = new TPopupMenu(form);
+    auto* item = new TMenuItem(menu);
+    menu->Items()->Add(item);
+    item->Add(new TMenuItem(item));
+    new TTrayIcon(form);
+    new TApplicationEvents(form);
+    delete form;  // must not touch freed widgets (ASan would tell)
+    SUCCEED();
+}
+
+// ---- Menus ----
+
+class Menus : public ::testing::Test {
+  protected:
+    void TearDown() override { delete owner_; }
+    TComponent* owner_ = new TComponent(nullptr);
+    TPopupMenu* menu_ = new TPopupMenu(owner_);
+    QMenu* QtMenu() { return hm::ui::qt::MenuOf(*menu_); }
+    TMenuItem* Add(TMenuItem* parent, std::u16string caption) {
+        auto* item = new TMenuItem(menu_);
+        item->SetCaption(std::move(caption));
+        parent->Add(item);
+        return item;
+    }
+    void Open(QMenu* menu) {
+        menu->popup(QPoint(5, 5));
+        ASSERT_TRUE(hm::test::WaitFor([&] { return menu->isVisible(); }));
+    }
+    std::vector<QString> VisibleTexts(QMenu* menu) {
+        std::vector<QString> texts;
+        for (QAction* a : menu->actions()) {
+            if (a->isVisible())
+                texts.push_back(a->isSeparator() ? QStringLiteral("|") : a->text());
+        }
+        return texts;
+    }
+};
+
+TEST_F(Menus, AnItemIsASubmenuExactlyWhileItHasChildren) {
+    TMenuItem* section = Add(menu_->Items(), u"Section");
+    QAction* action = hm::ui::qt::ActionOf(*section);
+    EXPECT_EQ(action->menu(), nullptr);
+    TMenuItem* child = Add(section, u"Child");
+    ASSERT_NE(action->menu(), nullptr);
+    EXPECT_EQ(action->menu()->actions().at(0), hm::ui::qt::ActionOf(*child));
+    delete child;
+    EXPECT_EQ(section->Count(), 0);
+    EXPECT_EQ(action->menu(), nullptr);
+}
+
+TEST_F(Menus, ChildrenKeepTheirOwnerWhenTheirParentGoes) {
+    auto* other = new TComponent(nullptr);
+    TMenuItem* parent = Add(menu_->Items(), u"Parent");
+    auto* child = new TMenuItem(other);  // owned elsewhere
+    parent->Add(child);
+    delete parent;
+    EXPECT_EQ(child->Parent(), nullptr);
+    EXPECT_EQ(menu_->Items()->Count(), 0);
+    delete other;
+}
+
+TEST_F(Menus, ChoosingALeafCallsClickAndABranchDoesNot) {
+    int clicks = 0;
+    TMenuItem* branch = Add(menu_->Items(), u"Branch");
+    TMenuItem* leaf = Add(branch, u"Leaf");
+    leaf->OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, leaf);
+        ++clicks;
+    };
+    branch->OnClick = [&](TObject*) { ADD_FAILURE() << "a submenu only opens"; };
+    hm::ui::qt::ActionOf(*branch)->trigger();
+    hm::ui::qt::ActionOf(*leaf)->trigger();
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Menus, AccessKeysAndRedundantLinesWhenALevelOpens) {
+    for (auto caption : {u"-", u"Open", u"&Other", u"-", u"-", u"Options", u"日本語", u"-"}) {
+        Add(menu_->Items(), caption);
+    }
+    Open(QtMenu());
+    // "&Other" keeps its O; "Open" and "Options" take the next free letters.
+    EXPECT_EQ(VisibleTexts(QtMenu()),
+              (std::vector<QString>{"O&pen", "&Other", "|", "Op&tions", "日本語"}));
+    QtMenu()->hide();
+    EXPECT_EQ(menu_->Items()->Items(1)->Caption(), u"Open");
+}
+
+TEST_F(Menus, ManualSettingsLeaveCaptionsAndLinesAlone) {
+    menu_->SetAutoHotkeys(TMenuAutoFlag::maManual);
+    menu_->SetAutoLineReduction(TMenuAutoFlag::maManual);
+    for (auto caption : {u"-", u"Open", u"-"})
+        Add(menu_->Items(), caption);
+    Open(QtMenu());
+    EXPECT_EQ(VisibleTexts(QtMenu()), (std::vector<QString>{"|", "Open", "|"}));
+    QtMenu()->hide();
+}
+
+struct KeyCase {
+    std::vector<std::u16string> in;
+    std::vector<std::u16string> out;
+};
+
+TEST(AccessKeys, AssignsTheFirstFreeLetterOrDigit) {
+    const std::vector<KeyCase> cases = {
+        {{u"Alpha", u"Apple", u"aardvark"}, {u"&Alpha", u"A&pple", u"aa&rdvark"}},
+        {{u"1st", u"2nd"}, {u"&1st", u"&2nd"}},
+        {{u"x && y", u"X"}, {u"&x && y", u"X"}},  // "&&" is a literal "&"
+        {{u"&Bee", u"bee"}, {u"&Bee", u"b&ee"}},  // taken keys are known up front
+        {{u"ホーム - /home", u"-"}, {u"ホーム - /&home", u"-"}},
+        {{u"", u"%s"}, {u"", u"%&s"}},
+        {{u"ab", u"ab", u"ab"}, {u"&ab", u"a&b", u"ab"}},  // nothing left for the third
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AssignAccessKeys(c.in), c.out);
+}
+
+// ---- List view ----
+
+class ListView : public ::testing::Test {
+  protected:
+    void TearDown() override { delete form_; }
+    TForm* form_ = new TForm(nullptr);
+    TListView* list_ = [this] {
+        auto* list = new TListView(form_);
+        list->SetParent(form_);
+        list->SetGroupView(true);
+        list->SetShowColumnHeaders(false);
+        list->Columns().Add();
+        return list;
+    }();
+    TListItem* AddItem(std::u16string caption, int groupId) {
+        TListItem* item = list_->Items().Add();
+        item->SetCaption(std::move(caption));
+        item->SetGroupID(groupId);
+        return item;
+    }
+};
+
+TEST_F(ListView, GroupsAreNumberedInOrderAndEntriesKeepListOrderWithinThem) {
+    TListGroup* g0 = list_->Groups().Add();
+    g0->SetHeader(u"First");
+    TListGroup* g1 = list_->Groups().Add();
+    g1->SetHeader(u"Second");
+    EXPECT_EQ(g0->GroupID(), 0);
+    EXPECT_EQ(g1->GroupID(), 1);
+    TListItem* a = AddItem(u"a", 1);
+    TListItem* b = list_->Items().Add();
+    b->SetCaption(u"b");
+    TListItem* c = AddItem(u"c", 1);
+    b->SetGroupID(1);  // joins late, still shows between a and c
+    AddItem(u"d", 0);
+    AddItem(u"nowhere", 7);  // no such group: not shown in group view
+    EXPECT_EQ(hm::test::ListContents(*list_),
+              (std::vector<Shown>{{u"First", {u"d"}}, {u"Second", {u"a", u"b", u"c"}}}));
+    EXPECT_EQ(a->Index(), 0);
+    EXPECT_EQ(c->Index(), 2);
+}
+
+TEST_F(ListView, SelectedIsTheSelectedEntryOrNone) {
+    list_->Groups().Add()->SetHeader(u"G");
+    AddItem(u"a", 0);
+    TListItem* b = AddItem(u"b", 0);
+    EXPECT_EQ(list_->Selected(), nullptr);
+    b->SetSelected(true);
+    EXPECT_EQ(list_->Selected(), b);
+    EXPECT_TRUE(b->Selected());
+    b->SetSelected(false);
+    EXPECT_EQ(list_->Selected(), nullptr);
+    // Group headers cannot be selected.
+    QTreeWidget* tree = hm::ui::qt::WidgetOf(*list_);
+    EXPECT_FALSE(tree->topLevelItem(0)->flags() & Qt::ItemIsSelectable);
+}
+
+class Special : public TListItem {
+  public:
+    using TListItem::TListItem;
+};
+
+TEST_F(ListView, TheItemClassHookPicksTheClassOfEachNewEntry) {
+    EXPECT_EQ(typeid(*list_->Items().Add()), typeid(TListItem));
+    int asked = 0;
+    list_->OnCreateItemClass = [&](TObject* sender, TListItemClass& itemClass) {
+        EXPECT_EQ(sender, list_);
+        EXPECT_EQ(itemClass, TListItemClass::Of<TListItem>());
+        itemClass = TListItemClass::Of<Special>();
+        ++asked;
+    };
+    EXPECT_NE(dynamic_cast<Special*>(list_->Items().Add()), nullptr);
+    EXPECT_EQ(asked, 1);
+}
+
+// ---- Application: events and errors ----
+
+class App : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        delete owner_;
+        Application->Restore();
+    }
+    hm::test::Recorder recorder_;
+    TComponent* owner_ = new TComponent(nullptr);
+};
+
+TEST_F(App, MinimiseAndRestoreFireOnceForEveryEventsComponentWhenATrayCanRestore) {
+    // A visible tray icon is needed for the events: without a notification
+    // area the forms only minimise in place.
+    auto* icon = new TTrayIcon(owner_);
+    icon->SetVisible(true);
+    const bool tray = icon->Shown();
+    std::vector<std::string> log;
+    auto* e1 = new TApplicationEvents(owner_);
+    auto* e2 = new TApplicationEvents(owner_);
+    e1->OnMinimize = [&](TObject* s) { log.push_back(s == e1 ? "min1" : "?"); };
+    e2->OnMinimize = [&](TObject*) {
+        log.push_back("min2");
+        throw hm::Exception(u"boom");
+    };
+    e1->OnRestore = [&](TObject*) { log.push_back("res1"); };
+    e2->OnRestore = [&](TObject*) { log.push_back("res2"); };
+
+    Application->Restore();  // not minimised: nothing
+    Application->Minimize();
+    Application->Minimize();  // already minimised: nothing
+    EXPECT_TRUE(Application->Minimized());
+    Application->Restore();
+    EXPECT_FALSE(Application->Minimized());
+    if (tray) {
+        EXPECT_EQ(log, (std::vector<std::string>{"min1", "min2", "res1", "res2"}));
+        ASSERT_EQ(recorder_.boxes.size(), 1u);
+        EXPECT_EQ(recorder_.boxes[0].text, u"boom.");
+    } else {
+        EXPECT_EQ(log, (std::vector<std::string>{"res1", "res2"}));
+    }
+}
+
+struct ErrorCase {
+    std::function<void()> raise;
+    std::optional<std::u16string> shown;  // nullopt: no box
+};
+
+TEST_F(App, HandleExceptionShowsTheMessageWithTheFullStopRule) {
+    auto inner = std::make_shared<hm::Exception>(u"内側のエラー");
+    const std::vector<ErrorCase> cases = {
+        {[] { throw hm::EAbort(u"quiet"); }, std::nullopt},
+        {[] { throw hm::Exception(u"読めません。"); }, u"読めません。."},
+        {[] { throw hm::Exception(u"Done."); }, u"Done."},
+        {[] { throw hm::Exception(u"Oops!"); }, u"Oops!"},
+        {[] { throw hm::Exception(u"code 42"); }, u"code 42."},
+        {[inner] { throw hm::Exception(u"outer", inner); }, u"内側のエラー."},
+        {[] { throw std::runtime_error("plain"); }, u"plain."},
+    };
+    Application->SetTitle(u"Hollowmere");
+    for (const auto& c : cases) {
+        recorder_.boxes.clear();
+        try {
+            c.raise();
+        } catch (...) {
+            Application->HandleException(nullptr);
+        }
+        if (!c.shown) {
+            EXPECT_TRUE(recorder_.boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(recorder_.boxes.size(), 1u);
+        EXPECT_EQ(recorder_.boxes[0].text, *c.shown);
+        EXPECT_EQ(recorder_.boxes[0].caption, u"Hollowmere");
+        EXPECT_EQ(recorder_.boxes[0].icon, TMsgDlgIcon::Error);
+    }
+}
+
+TEST_F(App, AnExceptionFromAMenuCommandIsReportedAndTheProgramGoesOn) {
+    auto* menu = new TPopupMenu(owner_);
+    auto* item = new TMenuItem(menu);
+    menu->Items()->Add(item);
+    item->OnClick = [](TObject*) { throw hm::Exception(u"failed"); };
+    hm::ui::qt::ActionOf(*item)->trigger();
+    hm::ui::qt::ActionOf(*item)->trigger();
+    ASSERT_EQ(recorder_.boxes.size(), 2u);
+    EXPECT_EQ(recorder_.boxes[1].text, u"failed.");
+}
+
+TEST_F(App, ACreationHandlerThatThrowsIsReportedAndCreationCompletes) {
+    struct Failing : TForm {
+        explicit Failing(TComponent* owner) : TForm(owner) {
+            OnCreate = [this](TObject*) {
+                SetCaption(u"set before the failure");
+                throw hm::EFOpenError(u"cannot open");
+            };
+        }
+    };
+    auto* form = CreateForm<Failing>(owner_);
+    ASSERT_EQ(recorder_.boxes.size(), 1u);
+    EXPECT_EQ(recorder_.boxes[0].text, u"cannot open.");
+    EXPECT_EQ(form->Caption(), u"set before the failure");
+}
+
+// ---- Tray icon ----
+
+TEST(TrayIcon, TooltipIsTheTitleCutTo127Characters) {
+    const std::u16string saved = Application->Title();
+    Application->SetTitle(std::u16string(200, u'x'));
+    TTrayIcon icon(nullptr);
+    EXPECT_EQ(hm::ui::qt::IconOf(icon)->toolTip().size(), 127);
+    Application->SetTitle(saved);
+    TTrayIcon titled(nullptr);
+    EXPECT_EQ(hm::ui::qt::IconOf(titled)->toolTip(), hm::ui::qt::Q(saved));
+}
+
+TEST(TrayIcon, ActivationsReachTheHandlers) {
+    TTrayIcon icon(nullptr);
+    std::vector<std::string> log;
+    icon.OnDblClick = [&](TObject*) { log.push_back("dbl"); };
+    icon.OnClick = [&](TObject*) { log.push_back("click"); };
+    auto& peer = hm::ui::qt::PeerOf(icon);
+    peer.Activated(QSystemTrayIcon::Trigger);
+    peer.Activated(QSystemTrayIcon::DoubleClick);
+    peer.Activated(QSystemTrayIcon::Context);
+    peer.Activated(QSystemTrayIcon::MiddleClick);
+    // A StatusNotifierItem host sends one activation for what is a
+    // double-click elsewhere.
+    if (peer.SingleActivation()) {
+        EXPECT_EQ(log, (std::vector<std::string>{"dbl", "dbl"}));
+    } else {
+        EXPECT_EQ(log, (std::vector<std::string>{"click", "dbl"}));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The production hand-over to the desktop: an xdg-open stand-in on PATH
+// records what it receives, and a file-manager service on a private session
+// bus (when the test run has one) records its requests.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "core/ustring.h"
+#include "guitest.h"
+#include "ui/shellapi.h"
+
+namespace fs = std::filesystem;
+using hm::ui::ShellRequest;
+using hm::ui::ShellVerb;
+
+namespace {
+
+// An xdg-open that writes its arguments, NUL-separated, to a file per call.
+class FakeOpener {
+  public:
+    FakeOpener() {
+        char name[] = "/tmp/hm-opener-XXXXXX";
+        dir_ = ::mkdtemp(name);
+        std::ofstream script(dir_ / "xdg-open");
+        script << "#!/bin/sh\n"
+               << "f=$(mktemp '" << dir_.string() << "/call.XXXXXX')\n"
+               << "printf '%s\\0' \"$@\" > \"$f\" && mv \"$f\" \"$f.done\"\n";
+        script.close();
+        fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
+        oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
+    }
+    ~FakeOpener() {
+        ::setenv("PATH", oldPath_.c_str(), 1);
+        fs::remove_all(dir_);
+    }
+
+    // The argument lists of the calls so far.
+    std::vector<std::vector<std::string>> Calls() const {
+        std::vector<std::vector<std::string>> calls;
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            if (entry.path().extension() != ".done")
+                continue;
+            const std::string bytes = hm::test::ReadFile(entry.path());
+            std::vector<std::string> args;
+            size_t start = 0;
+            for (size_t end; (end = bytes.find('\0', start)) != std::string::npos;
+                 start = end + 1) {
+                args.push_back(bytes.substr(start, end - start));
+            }
+            calls.push_back(args);
+        }
+        return calls;
+    }
+    bool WaitForCalls(size_t n) const {
+        return hm::test::WaitFor([&] { return Calls().size() >= n; });
+    }
+
+  private:
+    fs::path dir_;
+    std::string oldPath_;
+};
+
+// Nothing is left for the program to reap.
+bool NoChildren() {
+    int status = 0;
+    return ::waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
+}
+
+struct OpenerCase {
+    ShellVerb verb;
+    std::u16string text;
+};
+
+TEST(ShellWithoutBus, TheTextReachesXdgOpenAsItsOneArgument) {
+    if (QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "runs without a session bus";
+    const std::vector<OpenerCase> cases = {
+        {ShellVerb::Explore, u"/tmp/with space/100%/ü\\"},
+        {ShellVerb::Explore, u"relative folder"},
+        {ShellVerb::Explore, u"C:\\Tools"},
+        {ShellVerb::Explore, u"$(touch /tmp/hm-pwned); `id` | x > y"},
+        {ShellVerb::Explore, u"\"quoted\" 'single'"},
+        {ShellVerb::Explore, u""},
+        {ShellVerb::Open, u"http://example.invalid/?a=1&b=2"},
+    };
+    for (const auto& c : cases) {
+        FakeOpener opener;
+        hm::ui::ShellExecute({0, c.verb, c.text});
+        ASSERT_TRUE(opener.WaitForCalls(1)) << hm::ToUtf8(c.text);
+        EXPECT_EQ(opener.Calls(), (std::vector<std::vector<std::string>>{{hm::ToUtf8(c.text)}}));
+        EXPECT_TRUE(NoChildren());
+    }
+    EXPECT_FALSE(fs::exists("/tmp/hm-pwned"));
+}
+
+// A file manager on the session bus that records ShowFolders.
+class FakeFileManager : public QDBusVirtualObject {
+  public:
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"org.freedesktop.FileManager1\">"
+            "<method name=\"ShowFolders\"><arg type=\"as\" direction=\"in\"/>"
+            "<arg type=\"s\" direction=\"in\"/></method></interface>");
+    }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.member() != QStringLiteral("ShowFolders"))
+            return false;
+        {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(message.arguments().value(0).toStringList());
+        }
+        connection.send(message.createReply());
+        return true;
+    }
+    std::vector<QStringList> Calls() {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<QStringList> calls_;
+};
+
+class ShellDBus : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!QDBusConnection::sessionBus().isConnected())
+            GTEST_SKIP() << "needs a session bus";
+    }
+    void Serve() {
+        service_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, "hm-fake-fm");
+        ASSERT_TRUE(service_.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"),
+                                                   &fileManager_));
+        ASSERT_TRUE(service_.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+    }
+    void TearDown() override {
+        if (service_.isConnected()) {
+            service_.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+            service_.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+            QDBusConnection::disconnectFromBus("hm-fake-fm");
+        }
+    }
+    FakeFileManager fileManager_;
+    QDBusConnection service_{QString()};
+};
+
+TEST_F(ShellDBus, AnAbsolutePathGoesToTheFileManagerAsAFileUri) {
+    Serve();
+    FakeOpener opener;
+    hm::ui::ShellExecute({0, ShellVerb::Explore, u"/tmp/a b/ü%"});
+    ASSERT_TRUE(hm::test::WaitFor([&] { return !fileManager_.Calls().empty(); }));
+    EXPECT_EQ(fileManager_.Calls(),
+              (std::vector<QStringList>{{QStringLiteral("file:///tmp/a%20b/%C3%BC%25")}}));
+    // A successful answer leaves xdg-open out.
+    hm::test::WaitFor([] { return false; }, 200);
+    EXPECT_TRUE(opener.Calls().empty());
+}
+
+TEST_F(ShellDBus, OtherTextsAndTheOpenVerbUseXdgOpen) {
+    Serve();
+    FakeOpener opener;
+    hm::ui::ShellExecute({0, ShellVerb::Explore, u"relative"});
+    hm::ui::ShellExecute({0, ShellVerb::Open, u"/tmp"});
+    ASSERT_TRUE(opener.WaitForCalls(2));
+    EXPECT_TRUE(fileManager_.Calls().empty());
+}
+
+TEST_F(ShellDBus, WithoutAFileManagerXdgOpenTakesOver) {
+    FakeOpener opener;
+    hm::ui::ShellExecute({0, ShellVerb::Explore, u"/tmp/no file manager"});
+    ASSERT_TRUE(opener.WaitForCalls(1));
+    EXPECT_EQ(opener.Calls(), (std::vector<std::vector<std::string>>{{"/tmp/no file manager"}}));
+}
+
+}  // namespace
