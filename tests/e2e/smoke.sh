@@ -1,0 +1,124 @@
+#!/bin/sh
+# End-to-end smoke test of the real program on an X display with a tray
+# (run it through with-xvfb.sh --tray): smoke.sh <hollowmere> <command.ini>
+# It starts two copies, checks the window and the tray from outside, looks at
+# a screenshot, opens the tray menu, then ends one copy through its window
+# menu's Close and the other with SIGTERM (as a log-out does); both must exit 0.
+set -eu
+exe=$1
+fixture=$2
+work=$(mktemp -d /tmp/hm-e2e-XXXXXX)
+pids=""
+cleanup() {
+    for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    cat "$work"/out* >&2 2>/dev/null || true
+    exit 1
+}
+
+mkdir -p "$work/app/ini"
+cp "$exe" "$work/app/hollowmere"
+cp "$fixture" "$work/app/ini/command.ini"
+
+# Windows titled exactly "Hollowmere" (the main windows).
+main_windows() { xdotool search --onlyvisible --name '^Hollowmere$' 2>/dev/null || true; }
+wait_until() {  # wait_until <tries> <command...>
+    n=$1; shift
+    while ! "$@" >/dev/null 2>&1; do
+        n=$((n - 1)); [ "$n" -le 0 ] && return 1
+        sleep 0.1
+    done
+}
+count_is() { [ "$(main_windows | wc -l)" -eq "$1" ]; }
+
+"$work/app/hollowmere" >"$work/out1" 2>&1 &
+first=$!; pids="$first"
+wait_until 100 count_is 1 || fail "no main window"
+"$work/app/hollowmere" >"$work/out2" 2>&1 &
+second=$!; pids="$pids $second"
+wait_until 100 count_is 2 || fail "a second copy did not show its window"
+
+win=$(main_windows | head -1)
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ "$WIDTH" -eq 417 ] && [ "$HEIGHT" -eq 299 ] || fail "client size ${WIDTH}x$HEIGHT"
+[ "$X" -eq $(((1024 - 417) / 2)) ] && [ "$Y" -eq $(((768 - 299) / 2)) ] || fail "not centred: $X,$Y"
+
+# Each copy has its own icon in the notification area (22x30 embedded windows).
+icons() {
+    for w in $(xdotool search --classname hollowmere 2>/dev/null); do
+        xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 22x30' && echo "$w"
+    done | wc -l
+}
+two_icons() { [ "$(icons)" -ge 2 ]; }
+wait_until 100 two_icons || fail "tray icons: $(icons)"
+
+# The screenshot: dark text in the upper part of the list (two group headers
+# and three entries), nothing below.
+import -window root "$work/shot.png"
+ink() {  # fraction of non-white pixels in a region
+    convert "$work/shot.png" -crop "$1" +repage -fuzz 15% -fill black +opaque white \
+        -fill white -opaque white -negate -format '%[fx:mean]' info:
+}
+top=$(ink "400x80+$((X + 8))+$((Y + 2))")
+bottom=$(ink "400x150+$((X + 8))+$((Y + 140))")
+awk "BEGIN { exit !($top > 0.02 && $bottom < 0.001) }" || fail "list not drawn as expected (ink $top / $bottom)"
+# Group headers are drawn in the link colour: some blue must be there.
+blue=$(convert "$work/shot.png" -crop "200x80+$((X + 2))+$((Y + 2))" +repage -fx '(b-r>0.3)?1:0' -format '%[fx:mean]' info:)
+awk "BEGIN { exit !($blue > 0.001) }" || fail "no group header colour ($blue)"
+
+# The tray menu opens on a right click of the first copy's icon.
+# Visible windows of one process (xdotool's own --pid filter is not exact).
+of_pid() {
+    for w in $(xdotool search --onlyvisible '' 2>/dev/null); do
+        [ "$(xdotool getwindowpid "$w" 2>/dev/null)" = "$1" ] && echo "$w"
+    done
+}
+icon=$(for w in $(of_pid "$first"); do
+    xdotool getwindowgeometry "$w" | grep -q 'Geometry: 22x30' && echo "$w"; done | head -1)
+[ -n "$icon" ] || fail "no tray icon of the first copy"
+shown() { of_pid "$first" | wc -l; }
+more_than() { [ "$(shown)" -gt "$1" ]; }
+as_many() { [ "$(shown)" -eq "$1" ]; }
+before=$(shown)
+xdotool mousemove --window "$icon" 11 15 click 3
+wait_until 50 more_than "$before" || fail "tray menu did not open"
+xdotool key Escape
+wait_until 50 as_many "$before" || fail "tray menu did not close"
+
+# Log-out: the session ends the second copy (on top of the first) with
+# SIGTERM.
+kill -TERM "$second"
+status=0
+wait "$second" || status=$?
+[ "$status" -eq 0 ] || fail "second copy exited with $status after SIGTERM"
+one_icon() { [ "$(icons)" -eq 1 ]; }
+wait_until 50 one_icon || fail "the ended copy left its tray icon behind"
+# Close the first copy through its window menu: right click in the list,
+# then its Close entry.
+firstwin=$(for w in $(of_pid "$first"); do
+    xdotool getwindowname "$w" | grep -qx Hollowmere && echo "$w"; done | head -1)
+opened=0
+for try in 1 2 3; do
+    xdotool mousemove --window "$firstwin" 200 250 click 3
+    if wait_until 20 more_than "$before"; then opened=1; break; fi
+done
+[ $opened -eq 1 ] || fail "window menu did not open"
+# Close is the menu's last entry: click near its bottom edge.
+menu=""
+for w in $(of_pid "$first"); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    [ "$WINDOW" != "$firstwin" ] && [ "$HEIGHT" -gt 60 ] && [ "$HEIGHT" -lt 299 ] && menu=$w
+done
+[ -n "$menu" ] || fail "window menu not found"
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+xdotool mousemove --window "$menu" $((WIDTH / 2)) $((HEIGHT - 12)) click 1
+status=0
+wait "$first" || status=$?
+[ "$status" -eq 0 ] || fail "first copy exited with $status"
+
+pids=""
+echo "e2e smoke: 1 passed, 0 failed"
