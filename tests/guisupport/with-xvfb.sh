@@ -4,7 +4,7 @@
 set -eu
 tray=0
 if [ "${1:-}" = "--tray" ]; then tray=1; shift; fi
-for tool in Xvfb; do
+for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
 runtime=$(mktemp -d /tmp/hm-xvfb-XXXXXX)
@@ -33,8 +33,7 @@ if [ $tray -eq 1 ]; then
         --heighttype pixel --height 32 >/dev/null 2>&1 &
     pids="$! $pids"
     i=0
-    until xprop -root _NET_SYSTEM_TRAY_S0 2>/dev/null | grep -q window ||
-          xdotool search --classname trayer >/dev/null 2>&1; do
+    until xdotool search --classname trayer >/dev/null 2>&1; do
         i=$((i + 1)); [ $i -gt 100 ] && { echo "trayer did not start" >&2; exit 1; }
         sleep 0.05
     done
