@@ -9,6 +9,8 @@ packages=(
     # tests, fuzzing, benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev libinih-dev unicode-data
     python3
+    # the Windows builds, and Wine to run the 64-bit one's tests
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 wine64
 )
 if [ "${1:-}" != "--core" ]; then
     packages+=(

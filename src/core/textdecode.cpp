@@ -209,7 +209,7 @@ bool IsUtf8Compatible(std::string_view charset) {
             name += static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
     }
     return name.empty() || name == "UTF8" || name == "ANSIX3.41968" || name == "ASCII" ||
-           name == "USASCII" || name == "646";
+           name == "USASCII" || name == "646" || name == "CP65001" || name == "CP20127";
 }
 
 }  // namespace
