@@ -17,7 +17,9 @@ namespace hm::os {
 
 namespace {
 
-const wchar_t* Wide(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+const wchar_t* Wide(const std::u16string& s) {
+    return reinterpret_cast<const wchar_t*>(s.c_str());
+}
 
 std::u16string SystemErrorText(DWORD error) {
     wchar_t* text = nullptr;
@@ -25,21 +27,23 @@ std::u16string SystemErrorText(DWORD error) {
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     std::u16string result(reinterpret_cast<const char16_t*>(text), n);
-    if (text) ::LocalFree(text);
+    if (text)
+        ::LocalFree(text);
     return result;
 }
 
 class Handle {
-public:
+  public:
     explicit Handle(HANDLE h) : h_(h) {}
     ~Handle() {
-        if (h_ != INVALID_HANDLE_VALUE) ::CloseHandle(h_);
+        if (h_ != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h_);
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     HANDLE get() const { return h_; }
 
-private:
+  private:
     HANDLE h_;
 };
 
@@ -60,11 +64,13 @@ bool IsPresent(const std::u16string& path) {
         // Attributes may be denied while the folder can still be listed.
         WIN32_FIND_DATAW found;
         const HANDLE search = ::FindFirstFileW(Wide(path), &found);
-        if (search == INVALID_HANDLE_VALUE) return false;
+        if (search == INVALID_HANDLE_VALUE)
+            return false;
         ::FindClose(search);
         return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return false;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return false;
     if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
         // A link counts only when its target can be reached.
         Handle target(OpenForReading(path));
@@ -78,14 +84,15 @@ bool IsPresent(const std::u16string& path) {
 // A Windows code page through MultiByteToWideChar. A lead byte at the end of
 // a chunk waits for its trail byte in the next one.
 class CodePageDecoder final : public LegacyDecoder {
-public:
+  public:
     explicit CodePageDecoder(UINT codePage) : codePage_(codePage) {
         CPINFO info{};
         doubleByte_ = ::GetCPInfo(codePage, &info) && info.MaxCharSize == 2;
     }
 
     void Feed(const unsigned char* data, size_t size, std::u16string& out) override {
-        if (size == 0) return;
+        if (size == 0)
+            return;
         if (hasLead_) {
             const unsigned char pair[2] = {lead_, data[0]};
             hasLead_ = false;
@@ -96,7 +103,8 @@ public:
         size_t whole = size;
         if (doubleByte_) {
             size_t i = 0;
-            while (i < size) i += ::IsDBCSLeadByteEx(codePage_, data[i]) ? 2 : 1;
+            while (i < size)
+                i += ::IsDBCSLeadByteEx(codePage_, data[i]) ? 2 : 1;
             if (i > size) {
                 whole = size - 1;
                 lead_ = data[whole];
@@ -113,7 +121,7 @@ public:
         }
     }
 
-private:
+  private:
     void Convert(const unsigned char* data, size_t size, std::u16string& out) const {
         // Large chunks go in slices that the API's int sizes can hold.
         constexpr size_t kSlice = size_t{1} << 20;
@@ -121,12 +129,13 @@ private:
             size_t n = size < kSlice ? size : kSlice;
             if (doubleByte_ && n < size) {
                 size_t i = 0;
-                while (i < n) i += ::IsDBCSLeadByteEx(codePage_, data[i]) ? 2 : 1;
+                while (i < n)
+                    i += ::IsDBCSLeadByteEx(codePage_, data[i]) ? 2 : 1;
                 n = i;
             }
             const auto* bytes = reinterpret_cast<const char*>(data);
-            const int units = ::MultiByteToWideChar(codePage_, 0, bytes, static_cast<int>(n),
-                                                    nullptr, 0);
+            const int units =
+                ::MultiByteToWideChar(codePage_, 0, bytes, static_cast<int>(n), nullptr, 0);
             const size_t old = out.size();
             out.resize(old + static_cast<size_t>(units));
             ::MultiByteToWideChar(codePage_, 0, bytes, static_cast<int>(n),
@@ -154,27 +163,33 @@ std::u16string ExecutablePath() {
 
 OpenResult ReadFileChunks(const std::u16string& path, const std::function<void(uint64_t)>& sizeHint,
                           const std::function<bool(const unsigned char*, size_t)>& chunk) {
-    if (!IsPresent(path)) return OpenResult::Absent;
+    if (!IsPresent(path))
+        return OpenResult::Absent;
     Handle file(OpenForReading(path));
     if (file.get() == INVALID_HANDLE_VALUE) {
         throw EFOpenError(FileOpenErrorMessage(path, SystemErrorText(::GetLastError())));
     }
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file.get(), &size)) sizeHint(static_cast<uint64_t>(size.QuadPart));
+    if (::GetFileSizeEx(file.get(), &size))
+        sizeHint(static_cast<uint64_t>(size.QuadPart));
     std::vector<unsigned char> buffer(size_t{1} << 17);
     for (;;) {
         DWORD n = 0;
-        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
+        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n,
+                        nullptr)) {
             throw EFOpenError(FileOpenErrorMessage(path, SystemErrorText(::GetLastError())));
         }
-        if (n == 0 || !chunk(buffer.data(), n)) break;
+        if (n == 0 || !chunk(buffer.data(), n))
+            break;
     }
     return OpenResult::Opened;
 }
 
 void PrepareLargeBuffer(void*, size_t) {}
 
-std::string SystemCharset() { return "CP" + std::to_string(::GetACP()); }
+std::string SystemCharset() {
+    return "CP" + std::to_string(::GetACP());
+}
 
 std::unique_ptr<LegacyDecoder> MakeCharsetDecoder(std::string_view charset) {
     if (charset.size() < 3 || (charset[0] != 'C' && charset[0] != 'c') ||
@@ -183,11 +198,13 @@ std::unique_ptr<LegacyDecoder> MakeCharsetDecoder(std::string_view charset) {
     }
     UINT codePage = 0;
     for (char c : charset.substr(2)) {
-        if (c < '0' || c > '9' || codePage > 100000) return nullptr;
+        if (c < '0' || c > '9' || codePage > 100000)
+            return nullptr;
         codePage = codePage * 10 + static_cast<UINT>(c - '0');
     }
     // UTF-8 as a code page is read by the core's own lenient decoder.
-    if (codePage == CP_UTF8 || !::IsValidCodePage(codePage)) return nullptr;
+    if (codePage == CP_UTF8 || !::IsValidCodePage(codePage))
+        return nullptr;
     return std::make_unique<CodePageDecoder>(codePage);
 }
 

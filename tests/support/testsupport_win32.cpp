@@ -12,8 +12,8 @@ namespace hm::test {
 namespace {
 
 std::wstring Widen(const std::string& utf8) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                        nullptr, 0);
+    const int n =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(n), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
     return wide;
@@ -49,7 +49,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     const HANDLE out = InheritableFile(dir / "out");
     const HANDLE err = InheritableFile(dir / "err");
     std::wstring commandLine;
-    for (const auto& a : argv) commandLine += (commandLine.empty() ? L"" : L" ") + Quote(Widen(a));
+    for (const auto& a : argv)
+        commandLine += (commandLine.empty() ? L"" : L" ") + Quote(Widen(a));
     for (const auto& e : options.env) {
         const auto eq = e.find('=');
         ::SetEnvironmentVariableW(Widen(e.substr(0, eq)).c_str(), Widen(e.substr(eq + 1)).c_str());
@@ -78,6 +79,8 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
     return result;
 }
 
-bool PermissionsApply() { return false; }
+bool PermissionsApply() {
+    return false;
+}
 
 }  // namespace hm::test
