@@ -9,13 +9,15 @@ packages=(
     # tests, fuzzing, benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev libinih-dev unicode-data
     python3
+    # the Windows builds, and Wine to run the 64-bit one's tests
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 wine64
 )
 if [ "${1:-}" != "--core" ]; then
     packages+=(
         # the program on Linux
         qt6-base-dev
         # real windows, input, screenshots and Japanese text without a desktop
-        xvfb xauth xdotool imagemagick fonts-ipafont-gothic dbus dbus-x11
+        xvfb xauth xdotool imagemagick trayer fonts-ipafont-gothic dbus dbus-x11
     )
 fi
 

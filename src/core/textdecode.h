@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,8 +13,9 @@ namespace hm {
 
 // Decodes text without a byte-order mark. Never fails: bytes that cannot be
 // mapped become some character (U+FFFD where there is no better choice).
+// It never sees a zero byte: the text ends before the first one.
 class LegacyDecoder {
-public:
+  public:
     virtual ~LegacyDecoder() = default;
     // Appends the text of the bytes to out; an incomplete sequence at the end
     // of the chunk is kept for the next call.
@@ -41,7 +43,7 @@ enum class TextEncoding { Legacy, Utf8, Utf16LE, Utf16BE };
 // Decodes a whole file fed in chunks. The text ends at its first NUL, and a
 // UTF-8 file with a mark and any ill-formed byte decodes to empty text.
 class TextLoader {
-public:
+  public:
     explicit TextLoader(LegacyDecoderFactory legacy = &MakeSystemLegacyDecoder);
     ~TextLoader();
     TextLoader(const TextLoader&) = delete;
@@ -49,7 +51,7 @@ public:
 
     // Room for the text of a file of this many bytes, so that growing the
     // buffer never doubles the memory at its peak.
-    void ReserveForBytes(size_t fileSize);
+    void ReserveForBytes(uint64_t fileSize);
     void Feed(const unsigned char* data, size_t size);
     // False once the rest of the input cannot change the text (NUL reached,
     // or strict UTF-8 already failed).
@@ -58,12 +60,13 @@ public:
 
     TextEncoding Encoding() const { return encoding_; }
 
-private:
+  private:
     struct Utf8State;
 
     void Start();
     void Decode(const unsigned char* data, size_t size);
     void EndAtNul(size_t from);
+    void ValidateUtf8(const unsigned char* data, size_t size);
 
     LegacyDecoderFactory legacyFactory_;
     std::unique_ptr<LegacyDecoder> legacy_;
@@ -78,7 +81,7 @@ private:
     size_t headSize_ = 0;
     unsigned char odd_ = 0;
     size_t oddSize_ = 0;
-    size_t reserveBytes_ = 0;
+    uint64_t reserveBytes_ = 0;
     std::u16string text_;
     std::u16string scratch_;
 };

@@ -1,9 +1,13 @@
 #include "core/inifile.h"
 
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
+#endif
 
 #include "core/exceptions.h"
 #include "core/ustring.h"
@@ -14,9 +18,13 @@ namespace {
 
 using test::TempDir;
 
-std::unique_ptr<LegacyDecoder> Utf8Legacy() { return MakeLegacyDecoder("UTF-8"); }
+std::unique_ptr<LegacyDecoder> Utf8Legacy() {
+    return MakeLegacyDecoder("UTF-8");
+}
 
-TMemIniFile Ini(std::string_view bytes) { return TMemIniFile::FromBytes(bytes, &Utf8Legacy); }
+TMemIniFile Ini(std::string_view bytes) {
+    return TMemIniFile::FromBytes(bytes, &Utf8Legacy);
+}
 
 std::vector<std::u16string> Sections(const TMemIniFile& ini) {
     TStringList list;
@@ -31,22 +39,30 @@ std::vector<std::u16string> Names(const TMemIniFile& ini, std::u16string_view se
     return {list.begin(), list.end()};
 }
 
+std::u16string U16(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return path.u16string();
+#else
+    return PathFromNative(path.string());
+#endif
+}
+
 TMemIniFile Load(const std::filesystem::path& path) {
-    return TMemIniFile(PathFromNative(path.string()), &Utf8Legacy);
+    return TMemIniFile(U16(path), &Utf8Legacy);
 }
 
 TEST(IniQueriesTest, SectionAndKeyLookUpIgnoreCaseAndTakeTheFirstMatch) {
-    const auto ini = Ini(
-        "[Work]\n"
-        "C:\\Tools=Tools folder\n"
-        "c:\\tools=second value\n"
-        "bare line\n"
-        "=no name\n"
-        "Empty=\n"
-        "[WORK]\n"
-        "D:\\Later=never seen\n"
-        "[Straße]\n"
-        "Ä=umlaut\n");
+    const auto ini =
+        Ini("[Work]\n"
+            "C:\\Tools=Tools folder\n"
+            "c:\\tools=second value\n"
+            "bare line\n"
+            "=no name\n"
+            "Empty=\n"
+            "[WORK]\n"
+            "D:\\Later=never seen\n"
+            "[Straße]\n"
+            "Ä=umlaut\n");
     EXPECT_EQ(Sections(ini), (std::vector<std::u16string>{u"Work", u"WORK", u"Straße"}));
     const std::vector<std::u16string> work = {u"C:\\Tools", u"c:\\tools", u"", u"", u"Empty"};
     EXPECT_EQ(Names(ini, u"work"), work);
@@ -60,7 +76,7 @@ TEST(IniQueriesTest, SectionAndKeyLookUpIgnoreCaseAndTakeTheFirstMatch) {
         {u"Work", u"bare line", u"<DEF>"},
         {u"Work", u"Empty", u""},
         {u"Work", u"D:\\Later", u"<DEF>"},
-        {u"STRASSE", u"ä", u"<DEF>"},              // ß has no one-unit upper case
+        {u"STRASSE", u"ä", u"<DEF>"},  // ß has no one-unit upper case
         {u"STRAßE", u"ä", u"umlaut"},
         {u"Nowhere", u"C:\\Tools", u"<DEF>"},
     };
@@ -80,8 +96,10 @@ TEST(IniQueriesTest, LargeSectionsWithRepeatedNamesAnswerLikeSmallOnes) {
     // Large enough to be looked up through the section's index.
     std::string text = "[big]\n";
     for (int i = 0; i < 3000; ++i) {
-        text += (i % 3 == 0 ? "Name" : i % 3 == 1 ? "NAME" : "name") + std::to_string(i % 100) +
-                "=v" + std::to_string(i) + "\n";
+        text += (i % 3 == 0   ? "Name"
+                 : i % 3 == 1 ? "NAME"
+                              : "name") +
+                std::to_string(i % 100) + "=v" + std::to_string(i) + "\n";
     }
     text += "bare\n";
     const auto ini = Ini(text);
@@ -105,7 +123,8 @@ TEST(IniQueriesTest, DegenerateFilesLoad) {
     EXPECT_EQ(Sections(Ini(std::string(1u << 20, '[') + "]")).size(), 1u);
 
     std::string manyHeaders;
-    for (int i = 0; i < 100000; ++i) manyHeaders += "[S]\n";
+    for (int i = 0; i < 100000; ++i)
+        manyHeaders += "[S]\n";
     const auto headers = Ini(manyHeaders + "k=v\n");
     EXPECT_EQ(Sections(headers).size(), 100000u);
     EXPECT_EQ(headers.ReadString(u"s", u"k", u""), u"");  // k belongs to the last S only
@@ -114,16 +133,48 @@ TEST(IniQueriesTest, DegenerateFilesLoad) {
 TEST(IniFileTest, AbsentFilesGiveAnEmptyReader) {
     TempDir dir;
     std::filesystem::create_directories(dir / "folder");
+    test::WriteBytes(dir / "file", "[a]\n");
+    for (const char* name : {"missing", "missing-dir/command.ini", "file/command.ini", "folder"}) {
+        const auto ini = Load(dir / name);
+        EXPECT_TRUE(Sections(ini).empty()) << name;
+        EXPECT_EQ(ini.FileName(), U16(dir / name));
+    }
+}
+
+#ifdef _WIN32
+TEST(IniFileTest, FileHeldOpenForWritingRaisesFOpenError) {
+    TempDir dir;
+    const auto path = dir / "command.ini";
+    test::WriteBytes(path, "[a]\n");
+    const HANDLE writer =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    try {
+        Load(path);
+        ADD_FAILURE() << "loaded a file held open for writing";
+    } catch (const EFOpenError& e) {
+        std::u16string prefix = u"ファイル ";
+        prefix += U16(path);
+        prefix += u" は開けません。 ";
+        EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix);
+        EXPECT_GT(e.Message().size(), prefix.size() + 1);  // the system's text follows
+        EXPECT_EQ(e.Message().back(), u' ');
+    }
+    ::CloseHandle(writer);
+    EXPECT_EQ(Sections(Load(path)).size(), 1u);  // readable again once the writer is gone
+}
+#else
+TEST(IniFileTest, LinksAndSpecialFilesGiveAnEmptyReader) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "folder");
     std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
     std::filesystem::create_symlink(dir / "loop", dir / "loop");
     std::filesystem::create_symlink(dir / "folder", dir / "link-to-folder");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // must not block
     test::WriteBytes(dir / "file", "[a]\n");
-    for (const char* name : {"missing", "missing-dir/command.ini", "file/command.ini", "folder",
-                             "dangling", "loop", "link-to-folder", "fifo"}) {
-        const auto ini = Load(dir / name);
-        EXPECT_TRUE(Sections(ini).empty()) << name;
-        EXPECT_EQ(ini.FileName(), PathFromNative((dir / name).string()));
+    for (const char* name : {"dangling", "loop", "link-to-folder", "fifo"}) {
+        EXPECT_TRUE(Sections(Load(dir / name)).empty()) << name;
     }
 }
 
@@ -157,14 +208,17 @@ TEST(IniFileTest, UnreadableFileRaisesFOpenErrorNamingThePath) {
     EXPECT_EQ(result.exitCode, 0) << result.out;
     EXPECT_EQ(result.out, "ファイル " + path.string() + " は開けません。 Permission denied ");
 }
+#endif
 
 TEST(IniFileTest, LargeFilesDecodeTheSameAcrossReadChunks) {
     // Multi-byte characters straddle every read boundary of a file this size.
     std::string text = "\xEF\xBB\xBF[s]\n";
     std::u16string expectedValue;
-    for (int i = 0; i < 40000; ++i) expectedValue += u"あ";
+    for (int i = 0; i < 40000; ++i)
+        expectedValue += u"あ";
     text += "k=";
-    for (int i = 0; i < 40000; ++i) text += "\xE3\x81\x82";
+    for (int i = 0; i < 40000; ++i)
+        text += "\xE3\x81\x82";
     text += "\nlast=1\n";
     TempDir dir;
     test::WriteBytes(dir / "big.ini", text);
