@@ -319,6 +319,7 @@ TEST_F(MainForm, DoubleClickOffTheEntriesExploresTheSelectionIfAny) {
 
 TEST_F(MainForm, ChoosingATrayMenuEntryExploresTheSameCommand) {
     Start("markup.ini");
+    hm::ui::qt::MakeMenuActions(*form_->PopupMenu1);
     QMenu* menu = hm::ui::qt::MenuOf(*form_->PopupMenu1);
     QAction* section = menu->actions().at(0);
     ASSERT_NE(section->menu(), nullptr);

@@ -38,6 +38,7 @@ std::vector<Shown> ListContents(ui::TListView& view) {
 
 std::vector<Shown> MenuContents(ui::TPopupMenu& menu) {
     std::vector<Shown> result;
+    ui::qt::MakeMenuActions(menu);
     for (QAction* action : ui::qt::MenuOf(menu)->actions()) {
         Shown level{U(action->text()), {}, action->menu() != nullptr};
         if (action->menu()) {
@@ -81,14 +82,14 @@ std::string ReadFile(const std::filesystem::path& path) {
     return out.str();
 }
 
-}  // namespace hm::test
-
-std::ostream& operator<<(std::ostream& os, const hm::test::Shown& shown) {
+std::ostream& operator<<(std::ostream& os, const Shown& shown) {
     os << "{\"" << hm::ToUtf8(shown.caption) << "\"" << (shown.submenu ? " submenu" : "") << ":";
     for (const auto& e : shown.entries)
         os << " \"" << hm::ToUtf8(e) << "\"";
     return os << "}";
 }
+
+}  // namespace hm::test
 
 // One application object for the whole test program, in a private runtime
 // folder, with no session bus unless the test run brings its own.

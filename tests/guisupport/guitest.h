@@ -46,6 +46,6 @@ std::filesystem::path ExeDir();
 
 std::string ReadFile(const std::filesystem::path& path);
 
-}  // namespace hm::test
+std::ostream& operator<<(std::ostream& os, const Shown& shown);
 
-std::ostream& operator<<(std::ostream& os, const hm::test::Shown& shown);
+}  // namespace hm::test

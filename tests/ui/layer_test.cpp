@@ -97,6 +97,7 @@ TEST_F(Menus, AnItemIsASubmenuExactlyWhileItHasChildren) {
     EXPECT_EQ(action->menu(), nullptr);
     TMenuItem* child = Add(section, u"Child");
     ASSERT_NE(action->menu(), nullptr);
+    hm::ui::qt::MakeMenuActions(*menu_);
     EXPECT_EQ(action->menu()->actions().at(0), hm::ui::qt::ActionOf(*child));
     delete child;
     EXPECT_EQ(section->Count(), 0);

@@ -6,8 +6,13 @@
 namespace hm::ui::qt {
 
 namespace {
-constexpr int kIndexRole = Qt::UserRole + 1;
+// An entry's index in the list rides in its item type, which costs nothing
+// to store; group headers have the plain type.
+constexpr int kEntryType = QTreeWidgetItem::UserType;
+int EntryIndex(const QTreeWidgetItem* item) {
+    return item->type() >= kEntryType ? item->type() - kEntryType : -1;
 }
+}  // namespace
 
 // Groups are top-level rows spanning the list, entries are their children.
 class ListWidget : public QTreeWidget {
@@ -16,7 +21,9 @@ class ListWidget : public QTreeWidget {
         setRootIsDecorated(false);
         setItemsExpandable(false);
         setExpandsOnDoubleClick(false);
-        setUniformRowHeights(false);
+        // Group headers and entries share one font size: one row measured
+        // serves for all, however long the catalogue.
+        setUniformRowHeights(true);
         setSelectionMode(QAbstractItemView::SingleSelection);
         setSelectionBehavior(QAbstractItemView::SelectRows);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -45,7 +52,12 @@ class ListWidget : public QTreeWidget {
 QtListViewPeer::QtListViewPeer(TListView& view) : view_(view), widget_(new ListWidget(view)) {}
 
 QtListViewPeer::~QtListViewPeer() {
-    // Gone already when its window went first.
+    // Entries waiting outside the tree are the peer's own.
+    for (size_t i = 0; i < items_.size(); ++i) {
+        if (groupView_ && itemGroup_[i] < 0)
+            delete items_[i];
+    }
+    // The widget is gone already when its window went first.
     delete widget_.data();
 }
 
@@ -78,10 +90,18 @@ void QtListViewPeer::SetShowColumnHeaders(bool show) {
 }
 
 void QtListViewPeer::SetGroupView(bool on) {
+    if (groupView_ == on)
+        return;
     groupView_ = on;
+    // Entries without a group leave the tree in group view, and come back.
     for (size_t i = 0; i < items_.size(); ++i) {
-        if (itemGroup_[i] < 0)
-            items_[i]->setHidden(on);
+        if (itemGroup_[i] >= 0)
+            continue;
+        if (on) {
+            widget_->takeTopLevelItem(widget_->indexOfTopLevelItem(items_[i]));
+        } else {
+            widget_->addTopLevelItem(items_[i]);
+        }
     }
 }
 
@@ -118,7 +138,6 @@ void QtListViewPeer::AddGroup(int groupIndex, std::u16string_view header) {
         position = widget_->indexOfTopLevelItem(groups_[static_cast<size_t>(i)]) + 1;
     }
     widget_->insertTopLevelItem(position, group);
-    group->setFirstColumnSpanned(true);
     group->setExpanded(true);
     groups_.insert(groups_.begin() + groupIndex, group);
 }
@@ -128,11 +147,12 @@ void QtListViewPeer::SetGroupHeader(int groupIndex, std::u16string_view header) 
 }
 
 void QtListViewPeer::AddItem(int itemIndex) {
-    auto* item = new QTreeWidgetItem();
+    auto* item = new QTreeWidgetItem(kEntryType + itemIndex);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    item->setData(0, kIndexRole, itemIndex);
-    widget_->addTopLevelItem(item);
-    item->setHidden(groupView_);
+    // In group view an entry without a group is not shown: it waits outside
+    // the tree until it gets one, which also spares the tree a move.
+    if (!groupView_)
+        widget_->addTopLevelItem(item);
     items_.push_back(item);
     itemGroup_.push_back(-1);
 }
@@ -146,38 +166,36 @@ void QtListViewPeer::SetItemGroup(int itemIndex, int groupIndex) {
     QTreeWidgetItem* item = items_.at(index);
     if (itemGroup_[index] == groupIndex)
         return;
-    const bool wasSelected = item->isSelected();
+    const bool wasSelected = item->treeWidget() && item->isSelected();
     if (QTreeWidgetItem* parent = item->parent()) {
         parent->removeChild(item);
-    } else {
+    } else if (item->treeWidget()) {
         widget_->takeTopLevelItem(widget_->indexOfTopLevelItem(item));
     }
     itemGroup_[index] = groupIndex;
     if (groupIndex < 0) {
-        widget_->addTopLevelItem(item);
-        item->setHidden(groupView_);
+        if (!groupView_)
+            widget_->addTopLevelItem(item);
     } else {
         // Within a group, entries keep the list's order.
         QTreeWidgetItem* group = groups_.at(static_cast<size_t>(groupIndex));
         int position = group->childCount();
-        while (position > 0 &&
-               group->child(position - 1)->data(0, kIndexRole).toInt() > itemIndex) {
+        while (position > 0 && EntryIndex(group->child(position - 1)) > itemIndex) {
             --position;
         }
         group->insertChild(position, item);
-        item->setHidden(false);
     }
-    item->setSelected(wasSelected);
+    if (wasSelected && item->treeWidget())
+        item->setSelected(true);
 }
 
 int QtListViewPeer::SelectedIndex() {
     // The first selected entry in the list's own order.
     int best = -1;
     for (QTreeWidgetItem* item : widget_->selectedItems()) {
-        const QVariant data = item->data(0, kIndexRole);
-        if (!data.isValid())
+        const int index = EntryIndex(item);
+        if (index < 0)
             continue;
-        const int index = data.toInt();
         if (best < 0 || index < best)
             best = index;
     }
@@ -188,6 +206,8 @@ void QtListViewPeer::SetSelectedIndex(int itemIndex) {
     widget_->clearSelection();
     if (itemIndex >= 0) {
         QTreeWidgetItem* item = items_.at(static_cast<size_t>(itemIndex));
+        if (!item->treeWidget())
+            return;  // not shown, so not selectable
         item->setSelected(true);
         widget_->setCurrentItem(item);
     }

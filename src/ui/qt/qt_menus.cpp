@@ -7,14 +7,8 @@ namespace hm::ui::qt {
 QtMenuItemPeer::QtMenuItemPeer(TMenuItem* item) : item_(item) {
     if (!item_) {
         EnsureSubmenu();
-        return;
+        childActionsMade_ = true;
     }
-    action_ = std::make_unique<QAction>();
-    QObject::connect(action_.get(), &QAction::triggered, [this] {
-        // An item with children opens its submenu instead.
-        if (item_->Count() == 0)
-            Guarded(item_, [this] { item_->Click(); });
-    });
 }
 
 QtMenuItemPeer::~QtMenuItemPeer() {
@@ -26,14 +20,51 @@ QtMenuItemPeer::~QtMenuItemPeer() {
         action_->setMenu(nullptr);
 }
 
+QAction* QtMenuItemPeer::Action() {
+    if (!action_ && item_) {
+        action_ = std::make_unique<QAction>();
+        QObject::connect(action_.get(), &QAction::triggered, [this] {
+            // An item with children opens its submenu instead.
+            if (item_->Count() == 0)
+                Guarded(item_, [this] { item_->Click(); });
+        });
+        action_->setEnabled(enabled_);
+        ApplyCaption(Q(item_->Caption()));
+        if (submenu_)
+            action_->setMenu(submenu_.get());
+    }
+    return action_.get();
+}
+
 QMenu* QtMenuItemPeer::EnsureSubmenu() {
     if (!submenu_) {
         submenu_ = std::make_unique<QMenu>();
-        QObject::connect(submenu_.get(), &QMenu::aboutToShow, [this] { Relabel(); });
+        QObject::connect(submenu_.get(), &QMenu::aboutToShow, [this] {
+            MakeChildActions();
+            Relabel();
+        });
         if (action_)
             action_->setMenu(submenu_.get());
     }
     return submenu_.get();
+}
+
+void QtMenuItemPeer::MakeChildActions() {
+    // A plain entry has no level of its own to fill.
+    if (childActionsMade_ || children_.empty())
+        return;
+    childActionsMade_ = true;
+    QList<QAction*> actions;
+    actions.reserve(static_cast<qsizetype>(children_.size()));
+    for (auto* child : children_)
+        actions.append(child->Action());
+    EnsureSubmenu()->addActions(actions);
+}
+
+void QtMenuItemPeer::MakeAllActions() {
+    MakeChildActions();
+    for (auto* child : children_)
+        child->MakeAllActions();
 }
 
 void QtMenuItemPeer::SetPopupMenu(TPopupMenu* menu) {
@@ -46,41 +77,47 @@ void QtMenuItemPeer::ApplyCaption(const QString& text) {
     if (!action_)
         return;
     // As in the platform menus: a caption of exactly "-" is a separator line.
-    action_->setSeparator(caption_ == QStringLiteral("-"));
+    action_->setSeparator(item_->Caption() == u"-");
     action_->setText(text);
 }
 
-void QtMenuItemPeer::SetCaption(std::u16string_view caption) {
-    caption_ = Q(caption);
-    ApplyCaption(caption_);
+void QtMenuItemPeer::SetCaption(std::u16string_view) {
+    // The caption stays in the item; an action, if made, shows it now.
+    if (action_)
+        ApplyCaption(Q(item_->Caption()));
 }
 
 void QtMenuItemPeer::SetEnabled(bool enabled) {
+    enabled_ = enabled;
     if (action_)
         action_->setEnabled(enabled);
 }
 
 void QtMenuItemPeer::InsertChild(int index, platform::MenuItemPeer& child) {
     auto& peer = static_cast<QtMenuItemPeer&>(child);
+    const size_t at = std::min<size_t>(static_cast<size_t>(index), children_.size());
     QMenu* menu = EnsureSubmenu();
-    const auto actions = menu->actions();
-    QAction* before = index < actions.size() ? actions.at(index) : nullptr;
-    menu->insertAction(before, peer.action_.get());
-    children_.insert(
-        children_.begin() + std::min<size_t>(static_cast<size_t>(index), children_.size()), &peer);
+    if (childActionsMade_) {
+        const auto actions = menu->actions();
+        QAction* before = index < actions.size() ? actions.at(index) : nullptr;
+        menu->insertAction(before, peer.Action());
+    }
+    children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(at), &peer);
     peer.SetPopupMenu(popup_);
 }
 
 void QtMenuItemPeer::RemoveChild(platform::MenuItemPeer& child) {
     auto& peer = static_cast<QtMenuItemPeer&>(child);
     children_.erase(std::remove(children_.begin(), children_.end(), &peer), children_.end());
-    if (submenu_)
+    if (submenu_ && peer.action_)
         submenu_->removeAction(peer.action_.get());
     peer.popup_ = nullptr;
     // Without children a menu entry is a plain entry again.
-    if (children_.empty() && action_) {
-        action_->setMenu(nullptr);
+    if (children_.empty() && item_) {
+        if (action_)
+            action_->setMenu(nullptr);
         submenu_.reset();
+        childActionsMade_ = false;
     }
 }
 
@@ -90,29 +127,29 @@ void QtMenuItemPeer::Relabel() {
     std::vector<std::u16string> captions;
     captions.reserve(children_.size());
     for (auto* child : children_)
-        captions.push_back(U(child->caption_));
+        captions.push_back(child->item_->Caption());
     const auto shown = autoKeys ? AssignAccessKeys(captions) : captions;
     bool lastWasLine = true;  // a line at the very top is redundant
-    QtMenuItemPeer* lastLine = nullptr;
+    QAction* lastLine = nullptr;
     for (size_t i = 0; i < children_.size(); ++i) {
         auto* child = children_[i];
         child->ApplyCaption(Q(shown[i]));
-        const bool isLine = child->action_->isSeparator();
-        if (isLine) {
+        QAction* action = child->Action();
+        if (action->isSeparator()) {
             const bool redundant = autoLines && lastWasLine;
-            child->action_->setVisible(!redundant);
+            action->setVisible(!redundant);
             if (!redundant)
-                lastLine = child;
+                lastLine = action;
             lastWasLine = true;
         } else {
-            child->action_->setVisible(true);
+            action->setVisible(true);
             lastWasLine = false;
             lastLine = nullptr;
         }
     }
     // ... and so is one at the very bottom.
     if (autoLines && lastLine)
-        lastLine->action_->setVisible(false);
+        lastLine->setVisible(false);
 }
 
 QtPopupMenuPeer::QtPopupMenuPeer(TPopupMenu& menu) : root_(nullptr) {
@@ -125,6 +162,11 @@ void QtPopupMenuPeer::Popup(int x, int y) {
 
 QMenu* MenuOf(TPopupMenu& menu) {
     return static_cast<QtPopupMenuPeer&>(menu.Peer()).Menu();
+}
+
+void MakeMenuActions(TPopupMenu& menu) {
+    static_cast<QtMenuItemPeer&>(static_cast<QtPopupMenuPeer&>(menu.Peer()).Root())
+        .MakeAllActions();
 }
 
 QAction* ActionOf(TMenuItem& item) {

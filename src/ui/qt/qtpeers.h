@@ -118,6 +118,9 @@ class QtListViewPeer : public platform::ListViewPeer {
     bool groupView_ = false;
 };
 
+// A menu item's QAction is made only when the menu level that holds it is
+// about to show (or someone asks for it): a catalogue of thousands of entries
+// costs nothing until its submenu opens. The top level is made at once.
 class QtMenuItemPeer : public platform::MenuItemPeer {
   public:
     // item is null for the top level of a pop-up menu.
@@ -129,9 +132,14 @@ class QtMenuItemPeer : public platform::MenuItemPeer {
     void InsertChild(int index, platform::MenuItemPeer& child) override;
     void RemoveChild(platform::MenuItemPeer& child) override;
 
-    QAction* Action() const { return action_.get(); }
+    // The item's action, made if need be.
+    QAction* Action();
     QMenu* Submenu() const { return submenu_.get(); }
     QMenu* EnsureSubmenu();
+    // Makes the actions of this level's entries, in order.
+    void MakeChildActions();
+    // The same for the whole tree below this item.
+    void MakeAllActions();
     void SetPopupMenu(TPopupMenu* menu);
 
   private:
@@ -142,7 +150,9 @@ class QtMenuItemPeer : public platform::MenuItemPeer {
     TPopupMenu* popup_ = nullptr;
     std::unique_ptr<QAction> action_;
     std::unique_ptr<QMenu> submenu_;
-    QString caption_;
+    bool enabled_ = true;
+    // Whether this level's entries have their actions in the submenu.
+    bool childActionsMade_ = false;
     std::vector<QtMenuItemPeer*> children_;
 };
 
@@ -184,6 +194,8 @@ QWidget* WindowOf(TForm& form);
 QTreeWidget* WidgetOf(TListView& view);
 QMenu* MenuOf(TPopupMenu& menu);
 QAction* ActionOf(TMenuItem& item);
+// Makes every action of the menu now, for reading the whole tree at once.
+void MakeMenuActions(TPopupMenu& menu);
 QSystemTrayIcon* IconOf(TTrayIcon& icon);
 QtTrayIconPeer& PeerOf(TTrayIcon& icon);
 std::unique_ptr<QMenu> SystemMenuOf(TForm& form);
