@@ -4,8 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <stdexcept>
 #include <string>
@@ -382,3 +385,56 @@ TEST(TrayIcon, ActivationsReachTheHandlers) {
 }
 
 }  // namespace
+
+// ---- The window menu ----
+
+class Recording : public TForm {
+  public:
+    using TForm::TForm;
+    void WMSysCommand(unsigned CmdType) override {
+        commands.push_back(CmdType);
+        if (CmdType != 128)
+            TForm::WMSysCommand(CmdType);
+    }
+    std::vector<unsigned> commands;
+};
+
+// Opens the window menu as a right click in the form does, and chooses the
+// entry with the text by keyboard.
+void ChooseFromWindowMenu(TForm& form, const QString& text) {
+    QWidget* window = hm::ui::qt::WindowOf(form);
+    QTimer::singleShot(0, [text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            if (action->text() == text)
+                menu->setActiveAction(action);
+        }
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                            window->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(window, &event);
+}
+
+TEST(WindowMenu, OwnEntriesAndTheSystemsReachWMSysCommand) {
+    auto* form = CreateForm<Recording>(nullptr);
+    form->SetClientSize(200, 100);
+    form->AppendSystemMenu(0, u"");
+    form->AppendSystemMenu(128, u"About...");
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(hm::ui::qt::WindowOf(*form)));
+
+    auto menu = hm::ui::qt::SystemMenuOf(*form);
+    const auto actions = menu->actions();
+    ASSERT_GE(actions.size(), 2);
+    EXPECT_TRUE(actions.at(actions.size() - 2)->isSeparator());
+    EXPECT_EQ(actions.back()->text(), QStringLiteral("About..."));
+    EXPECT_EQ(hm::ui::qt::SystemCommandOf(actions.back()), 128u);
+
+    ChooseFromWindowMenu(*form, QStringLiteral("About..."));
+    ChooseFromWindowMenu(*form, QStringLiteral("最大化(&X)"));
+    EXPECT_EQ(form->commands, (std::vector<unsigned>{128, SysCommand::Maximize}));
+    EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+    delete form;
+}
