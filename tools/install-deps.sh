@@ -18,6 +18,8 @@ if [ "${1:-}" != "--core" ]; then
         qt6-base-dev
         # real windows, input, screenshots and Japanese text without a desktop
         xvfb xauth xdotool imagemagick trayer fonts-ipafont-gothic dbus dbus-x11
+        # a StatusNotifierItem watcher for the tray tests (Debian's python3)
+        python3-gi
     )
 fi
 
