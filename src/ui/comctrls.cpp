@@ -39,6 +39,8 @@ TListItem* TListItems::Add() {
     auto itemClass = TListItemClass::Of<TListItem>();
     if (owner_->OnCreateItemClass)
         owner_->OnCreateItemClass(owner_, itemClass);
+    if (!itemClass.Create)
+        itemClass = TListItemClass::Of<TListItem>();
     std::unique_ptr<TListItem> item(itemClass.Create(this));
     item->index_ = Count();
     items_.push_back(std::move(item));

@@ -119,6 +119,8 @@ xdotool mousemove --window "$menu" $((WIDTH / 2)) $((HEIGHT - 12)) click 1
 status=0
 wait "$first" || status=$?
 [ "$status" -eq 0 ] || fail "first copy exited with $status"
+no_icon() { [ "$(icons)" -eq 0 ]; }
+wait_until 50 no_icon || fail "the closed copy left its tray icon behind"
 
 pids=""
 echo "e2e smoke: 1 passed, 0 failed"
