@@ -1,0 +1,241 @@
+#include "core/versioninfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "core/ustring.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hm::EJclFileVersionInfoError;
+using hm::TJclFileVersionInfo;
+
+const fs::path kData = HM_VERSION_TEST_DATA;
+
+std::u16string U16(const fs::path& path) {
+    return hm::PathFromNative(path.string());
+}
+
+// The message of the error that constructing a reader on `path` raises, or
+// nothing when it succeeds.
+std::optional<std::u16string> ErrorOf(const fs::path& path) {
+    try {
+        TJclFileVersionInfo info(U16(path));
+    } catch (const EJclFileVersionInfoError& e) {
+        return e.Message();
+    }
+    return std::nullopt;
+}
+
+std::vector<char> ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TempDir {
+  public:
+    TempDir() {
+        path_ =
+            fs::temp_directory_path() /
+            ("hm-versioninfo-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// The values that the project's version data puts into every build.
+void ExpectProjectValues(const TJclFileVersionInfo& info) {
+    EXPECT_EQ(info.ProductName(), u"Hollowmere");
+    EXPECT_EQ(info.FileVersion(), u"0.1.0.0");
+    EXPECT_EQ(info.LegalCopyright(), u"Hollowmere Project");
+}
+
+struct FixtureCase {
+    const char* file;
+    const char16_t* productName;
+    const char16_t* fileVersion;
+    const char16_t* legalCopyright;
+};
+
+TEST(VersionInfo, AnswersFromTheFirstStringTableOfEachFixture) {
+    const FixtureCase cases[] = {
+        // The project's block, as Windows resources and as ELF sections.
+        {"hollowmere-pe64.exe", u"Hollowmere", u"0.1.0.0", u"Hollowmere Project"},
+        {"hollowmere-pe32.exe", u"Hollowmere", u"0.1.0.0", u"Hollowmere Project"},
+        {"hollowmere-elf64-le.elf", u"Hollowmere", u"0.1.0.0", u"Hollowmere Project"},
+        {"hollowmere-elf64-be.elf", u"Hollowmere", u"0.1.0.0", u"Hollowmere Project"},
+        {"hollowmere-elf32-le.elf", u"Hollowmere", u"0.1.0.0", u"Hollowmere Project"},
+        {"hollowmere-elf32-be.elf", u"Hollowmere", u"0.1.0.0", u"Hollowmere Project"},
+        {"hollowmere-elf64-extended.elf", u"Hollowmere", u"0.1.0.0", u"Hollowmere Project"},
+        // The first of two tables, though Translation names the second first.
+        {"several-tables.exe", u"First product", u"1.2.3.4", u"First maker"},
+        // Up to the first NUL; a value without one ends with its node.
+        {"nul-in-value.exe", u"Before", u"9.8.7.6", u""},
+        // Keys missing from the first table are empty, even when a later has them.
+        {"missing-keys.exe", u"", u"", u""},
+        {"no-string-table.exe", u"", u"", u""},
+        {"var-first.exe", u"Var first", u"", u""},
+    };
+    for (const FixtureCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            const TJclFileVersionInfo info(U16(kData / c.file));
+            EXPECT_EQ(info.ProductName(), c.productName);
+            EXPECT_EQ(info.FileVersion(), c.fileVersion);
+            EXPECT_EQ(info.LegalCopyright(), c.legalCopyright);
+        } catch (const EJclFileVersionInfoError& e) {
+            ADD_FAILURE() << hm::ToUtf8(e.Message());
+        }
+    }
+}
+
+TEST(VersionInfo, RejectsFilesWithoutAUsableBlock) {
+    const char* files[] = {
+        "bad-signature.exe",        // fixed part's signature is not 0xFEEF04BD
+        "no-fixed-part.exe",        // root without its 52 bytes
+        "bad-root-key.exe",         // root key is not VS_VERSION_INFO
+        "no-version-resource.exe",  // resources, none of them RT_VERSION
+        "no-section.elf",           // an ELF file without .hm_version
+        "not-an-executable.txt",    // begins with "MZ" and is too short for a PE file
+        "empty.bin",
+    };
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(ErrorOf(kData / file), u"File contains no version information");
+    }
+}
+
+TEST(VersionInfo, ReadsTheWholeProjectBlock) {
+    const TJclFileVersionInfo info(U16(kData / "hollowmere-pe64.exe"));
+    EXPECT_EQ(info.LanguageIndex(), 0);
+    EXPECT_EQ(info.TableKey(), u"041103A4");
+    const std::vector<TJclFileVersionInfo::Item> expected = {
+        {u"CompanyName", u"Hollowmere Project"},
+        {u"FileDescription", u"フォルダーを開くタスクトレイ常駐ツール"},
+        {u"FileVersion", u"0.1.0.0"},
+        {u"LegalCopyright", u"Hollowmere Project"},
+        {u"ProductName", u"Hollowmere"},
+        {u"ProductVersion", u"1.0.0.0"},
+    };
+    EXPECT_EQ(info.Items(), expected);
+    // Look-ups ignore ASCII case, as Windows' do.
+    EXPECT_EQ(info.GetString(u"productversion"), u"1.0.0.0");
+    EXPECT_EQ(info.GetString(u"Comments"), u"");
+
+    const hm::FixedFileInfo& fixed = info.FixedInfo();
+    EXPECT_EQ(fixed.signature, 0xFEEF04BDu);
+    EXPECT_EQ(fixed.fileVersionMS, 0x00000001u);  // 0.1
+    EXPECT_EQ(fixed.fileVersionLS, 0x00000000u);  // .0.0
+    EXPECT_EQ(fixed.productVersionMS, 0x00010000u);
+    EXPECT_EQ(fixed.productVersionLS, 0x00000000u);
+    EXPECT_EQ(fixed.fileFlagsMask, 0x3Fu);
+    EXPECT_EQ(fixed.fileFlags, 0u);
+    EXPECT_EQ(fixed.fileOS, 0x4u);
+    EXPECT_EQ(fixed.fileType, 0x1u);
+    EXPECT_EQ(fixed.fileSubtype, 0u);
+    using Pair = std::pair<uint16_t, uint16_t>;
+    EXPECT_EQ(info.Translations(), std::vector<Pair>{Pair(0x0411, 0x03A4)});
+}
+
+// The test program carries the block through hm_embed_version, as the
+// program does; so does a stripped copy of it made after linking.
+TEST(VersionInfo, ReadsTheBlockEmbeddedInABuiltExecutable) {
+    for (const fs::path& file : {fs::read_symlink("/proc/self/exe"), fs::path(HM_STRIPPED_COPY)}) {
+        SCOPED_TRACE(file.string());
+        const TJclFileVersionInfo info(U16(file));
+        ExpectProjectValues(info);
+        EXPECT_EQ(info.GetString(u"FileDescription"), u"フォルダーを開くタスクトレイ常駐ツール");
+    }
+}
+
+TEST(VersionInfo, MissingFilesAndFoldersDoNotExist) {
+    TempDir dir;
+    std::ofstream(dir.path() / "plain.txt") << "text";
+    fs::create_directory(dir.path() / "フォルダー.exe");
+    const std::u16string base = U16(dir.path());
+    const std::u16string paths[] = {
+        base + u"/absent.exe",
+        base + u"/フォルダー.exe",
+        base,
+        base + u"/plain.txt/below.exe",  // a file used as a folder
+        u"",
+    };
+    for (const std::u16string& path : paths) {
+        SCOPED_TRACE(hm::ToUtf8(path));
+        try {
+            TJclFileVersionInfo info(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EJclFileVersionInfoError& e) {
+            EXPECT_EQ(e.Message(), u"The file " + path + u" does not exist");
+        }
+    }
+}
+
+#ifdef __linux__
+// The kernel fails a read of a process's memory at address 0 with EIO.
+TEST(VersionInfo, ReportsTheSystemsReadFailure) {
+    const std::u16string expected =
+        u"システム エラー。コード: 5。\n" + hm::FromUtf8(std::system_category().message(EIO));
+    EXPECT_EQ(ErrorOf("/proc/self/mem"), expected);
+}
+#endif
+
+TEST(VersionInfo, SystemErrorMessageWithoutACode) {
+    EXPECT_EQ(hm::SystemErrorMessage(0, u""), u"OS 機能呼び出しの失敗");
+    EXPECT_EQ(hm::SystemErrorMessage(13, u"Permission denied"),
+              u"システム エラー。コード: 13。\nPermission denied");
+}
+
+// Cut the file after every byte: while the cut falls before the block's last
+// byte the file has no version information; from there on it reads in full.
+// In these fixtures the block is the last thing that the reader needs.
+TEST(VersionInfo, TruncatedFilesHaveNoVersionInformation) {
+    TempDir dir;
+    for (const char* name : {"hollowmere-pe64.exe", "hollowmere-pe32.exe",
+                             "hollowmere-elf32-be.elf", "several-tables.exe"}) {
+        SCOPED_TRACE(name);
+        const std::vector<char> bytes = ReadAll(kData / name);
+        ASSERT_FALSE(bytes.empty());
+        // Where the block ends: its root's wLength counted from "VS_VERSION_INFO".
+        const std::u16string_view rootKey = u"VS_VERSION_INFO";
+        const std::string keyBytes(reinterpret_cast<const char*>(rootKey.data()),
+                                   rootKey.size() * 2);
+        const auto key = std::search(bytes.begin(), bytes.end(), keyBytes.begin(), keyBytes.end());
+        ASSERT_NE(key, bytes.end());
+        const size_t blockAt = static_cast<size_t>(key - bytes.begin()) - 6;
+        const size_t blockEnd =
+            blockAt + static_cast<unsigned char>(bytes[blockAt]) +
+            static_cast<size_t>(static_cast<unsigned char>(bytes[blockAt + 1]) << 8);
+        const bool sectionsAtEnd = std::string_view(name).ends_with(".elf");
+        const fs::path cut = dir.path() / "cut";
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            std::ofstream(cut, std::ios::binary | std::ios::trunc).write(bytes.data(), size);
+            const std::optional<std::u16string> error = ErrorOf(cut);
+            if (size < blockEnd || sectionsAtEnd) {
+                ASSERT_EQ(error, u"File contains no version information") << "cut at " << size;
+            } else {
+                ASSERT_EQ(error, std::nullopt) << "cut at " << size;
+            }
+        }
+    }
+}
+
+}  // namespace
