@@ -4,7 +4,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+
+#include "textdecode.h"
 
 namespace hm::os {
 
@@ -19,5 +23,12 @@ enum class OpenResult { Opened, Absent };
 // before the first chunk; `chunk` returns false to stop reading early.
 OpenResult ReadFileChunks(const std::u16string& path, const std::function<void(uint64_t)>& sizeHint,
                           const std::function<bool(const unsigned char*, size_t)>& chunk);
+
+// The name of the legacy character set for files without a byte-order mark:
+// the locale's (nl_langinfo) on POSIX, "CP" and the ANSI code page on Windows.
+std::string SystemCharset();
+
+// A decoder for a character set the system's converter knows, or nullptr.
+std::unique_ptr<LegacyDecoder> MakeCharsetDecoder(std::string_view charset);
 
 }  // namespace hm::os

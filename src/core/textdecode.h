@@ -59,22 +59,28 @@ public:
     TextEncoding Encoding() const { return encoding_; }
 
 private:
-    void Start(const unsigned char* data, size_t size);
+    struct Utf8State;
+
+    void Start();
     void Decode(const unsigned char* data, size_t size);
     void EndAtNul(size_t from);
 
     LegacyDecoderFactory legacyFactory_;
     std::unique_ptr<LegacyDecoder> legacy_;
+    std::unique_ptr<Utf8State> utf8_;
     TextEncoding encoding_ = TextEncoding::Legacy;
     bool started_ = false;
     bool done_ = false;
-    bool failed_ = false;
+    // Strict UTF-8 must see every byte: one ill-formed byte after the NUL
+    // still empties the text.
+    bool validateOnly_ = false;
     unsigned char head_[3] = {};
     size_t headSize_ = 0;
-    unsigned char pending_[4] = {};
-    size_t pendingSize_ = 0;
-    size_t reserveUnits_ = 0;
+    unsigned char odd_ = 0;
+    size_t oddSize_ = 0;
+    size_t reserveBytes_ = 0;
     std::u16string text_;
+    std::u16string scratch_;
 };
 
 // Decodes a whole byte buffer at once.

@@ -1,0 +1,352 @@
+#include "textdecode.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "exceptions.h"
+#include "messages.h"
+#include "os.h"
+
+namespace hm {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// Reads one UTF-8 sequence at p (avail > 0 bytes). Returns the bytes it
+// covers: the whole sequence when well-formed (`ok` true), else the longest
+// prefix that could still have become well-formed (at least 1). `incomplete`
+// tells that such a prefix ran into the end of the input.
+inline size_t Utf8Step(const unsigned char* p, size_t avail, char32_t& cp, bool& ok,
+                       bool& incomplete) {
+    ok = false;
+    incomplete = false;
+    const unsigned char b0 = p[0];
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b0 < 0x80) {
+        cp = b0;
+        ok = true;
+        return 1;
+    } else if (b0 >= 0xC2 && b0 <= 0xDF) {
+        len = 2;
+        cp = b0 & 0x1Fu;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        len = 3;
+        cp = b0 & 0x0Fu;
+        if (b0 == 0xE0) lo = 0xA0;
+        if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        len = 4;
+        cp = b0 & 0x07u;
+        if (b0 == 0xF0) lo = 0x90;
+        if (b0 == 0xF4) hi = 0x8F;
+    } else {
+        return 1;
+    }
+    for (size_t k = 1; k < len; ++k) {
+        if (k >= avail) {
+            incomplete = true;
+            return k;
+        }
+        const unsigned char b = p[k];
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return k;
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    ok = true;
+    return len;
+}
+
+inline char16_t* PutCodePoint(char16_t* out, char32_t cp) {
+    if (cp < 0x10000) {
+        *out++ = static_cast<char16_t>(cp);
+    } else {
+        cp -= 0x10000;
+        *out++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    }
+    return out;
+}
+
+// UTF-8, incremental. Strict mode stops at the first ill-formed byte; lenient
+// mode puts U+FFFD for each maximal ill-formed subsequence.
+class Utf8Decoder {
+public:
+    explicit Utf8Decoder(bool strict) : strict_(strict) {}
+
+    bool Failed() const { return failed_; }
+
+    void Feed(const unsigned char* data, size_t size, std::u16string& out) {
+        if (failed_ || size == 0) return;
+        const size_t old = out.size();
+        // Every byte yields at most one code unit; a pending prefix completed
+        // here may yield two (a surrogate pair) for its four bytes.
+        out.resize(old + size + 1);
+        char16_t* w = out.data() + old;
+        if (pendingSize_ > 0) {
+            unsigned char buf[4];
+            std::memcpy(buf, pending_, pendingSize_);
+            const size_t take = std::min(size, 4 - pendingSize_);
+            std::memcpy(buf + pendingSize_, data, take);
+            char32_t cp;
+            bool ok, incomplete;
+            const size_t n = Utf8Step(buf, pendingSize_ + take, cp, ok, incomplete);
+            if (incomplete && take == size) {
+                std::memcpy(pending_, buf, pendingSize_ + take);
+                pendingSize_ += take;
+                out.resize(old);
+                return;
+            }
+            const size_t used = n - pendingSize_;
+            pendingSize_ = 0;
+            if (ok) {
+                w = PutCodePoint(w, cp);
+            } else if (!Bad(w)) {
+                out.clear();
+                return;
+            }
+            data += used;
+            size -= used;
+        }
+        size_t i = 0;
+        while (i < size) {
+            // Plain ASCII runs go eight bytes at a time.
+            while (i + 8 <= size) {
+                uint64_t block;
+                std::memcpy(&block, data + i, 8);
+                if (block & 0x8080808080808080ull) break;
+                for (int k = 0; k < 8; ++k) w[k] = data[i + static_cast<size_t>(k)];
+                w += 8;
+                i += 8;
+            }
+            if (i >= size) break;
+            if (data[i] < 0x80) {
+                *w++ = data[i++];
+                continue;
+            }
+            char32_t cp;
+            bool ok, incomplete;
+            const size_t n = Utf8Step(data + i, size - i, cp, ok, incomplete);
+            if (incomplete) {
+                std::memcpy(pending_, data + i, n);
+                pendingSize_ = n;
+                break;
+            }
+            if (ok) {
+                w = PutCodePoint(w, cp);
+            } else if (!Bad(w)) {
+                out.clear();
+                return;
+            }
+            i += n;
+        }
+        out.resize(static_cast<size_t>(w - out.data()));
+    }
+
+    void Finish(std::u16string& out) {
+        if (pendingSize_ == 0 || failed_) return;
+        pendingSize_ = 0;
+        if (strict_) {
+            failed_ = true;
+            out.clear();
+        } else {
+            out += kReplacement;
+        }
+    }
+
+private:
+    // Handles an ill-formed subsequence; false when decoding must stop.
+    bool Bad(char16_t*& w) {
+        if (strict_) {
+            failed_ = true;
+            return false;
+        }
+        *w++ = kReplacement;
+        return true;
+    }
+
+    bool strict_;
+    bool failed_ = false;
+    unsigned char pending_[4] = {};
+    size_t pendingSize_ = 0;
+};
+
+class LenientUtf8Decoder final : public LegacyDecoder {
+public:
+    void Feed(const unsigned char* data, size_t size, std::u16string& out) override {
+        impl_.Feed(data, size, out);
+    }
+    void Finish(std::u16string& out) override { impl_.Finish(out); }
+
+private:
+    Utf8Decoder impl_{false};
+};
+
+bool IsUtf8Compatible(std::string_view charset) {
+    std::string name;
+    for (char c : charset) {
+        if (c != '-' && c != '_') name += static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+    }
+    return name.empty() || name == "UTF8" || name == "ANSIX3.41968" || name == "ASCII" ||
+           name == "USASCII" || name == "646";
+}
+
+}  // namespace
+
+std::unique_ptr<LegacyDecoder> MakeLegacyDecoder(std::string_view charset) {
+    if (!IsUtf8Compatible(charset)) {
+        if (auto d = os::MakeCharsetDecoder(charset)) return d;
+    }
+    return std::make_unique<LenientUtf8Decoder>();
+}
+
+std::unique_ptr<LegacyDecoder> MakeSystemLegacyDecoder() {
+    return MakeLegacyDecoder(os::SystemCharset());
+}
+
+struct TextLoader::Utf8State : Utf8Decoder {
+    Utf8State() : Utf8Decoder(true) {}
+};
+
+TextLoader::TextLoader(LegacyDecoderFactory legacy) : legacyFactory_(legacy) {}
+
+TextLoader::~TextLoader() = default;
+
+void TextLoader::ReserveForBytes(size_t fileSize) { reserveBytes_ = fileSize; }
+
+void TextLoader::Feed(const unsigned char* data, size_t size) {
+    if (done_) return;
+    if (!started_) {
+        const size_t take = std::min(size, sizeof head_ - headSize_);
+        std::memcpy(head_ + headSize_, data, take);
+        headSize_ += take;
+        data += take;
+        size -= take;
+        if (headSize_ < sizeof head_) return;
+        Start();
+    }
+    Decode(data, size);
+}
+
+void TextLoader::Start() {
+    started_ = true;
+    size_t skip = 0;
+    if (headSize_ >= 3 && head_[0] == 0xEF && head_[1] == 0xBB && head_[2] == 0xBF) {
+        encoding_ = TextEncoding::Utf8;
+        skip = 3;
+    } else if (headSize_ >= 2 && head_[0] == 0xFF && head_[1] == 0xFE) {
+        encoding_ = TextEncoding::Utf16LE;
+        skip = 2;
+    } else if (headSize_ >= 2 && head_[0] == 0xFE && head_[1] == 0xFF) {
+        encoding_ = TextEncoding::Utf16BE;
+        skip = 2;
+    } else {
+        encoding_ = TextEncoding::Legacy;
+    }
+    switch (encoding_) {
+        case TextEncoding::Utf8:
+            utf8_ = std::make_unique<Utf8State>();
+            text_.reserve(reserveBytes_ + 1);
+            break;
+        case TextEncoding::Legacy:
+            legacy_ = legacyFactory_();
+            text_.reserve(reserveBytes_ + 1);
+            break;
+        case TextEncoding::Utf16LE:
+        case TextEncoding::Utf16BE:
+            text_.reserve(reserveBytes_ / 2 + 1);
+            break;
+    }
+    Decode(head_ + skip, headSize_ - skip);
+}
+
+void TextLoader::Decode(const unsigned char* data, size_t size) {
+    if (done_ || size == 0) return;
+    if (validateOnly_) {
+        utf8_->Feed(data, size, scratch_);
+        scratch_.clear();
+        if (utf8_->Failed()) {
+            text_.clear();
+            done_ = true;
+        }
+        return;
+    }
+    const size_t from = text_.size();
+    switch (encoding_) {
+        case TextEncoding::Utf8:
+            utf8_->Feed(data, size, text_);
+            if (utf8_->Failed()) {
+                text_.clear();
+                done_ = true;
+                return;
+            }
+            break;
+        case TextEncoding::Legacy:
+            legacy_->Feed(data, size, text_);
+            break;
+        case TextEncoding::Utf16LE:
+        case TextEncoding::Utf16BE: {
+            const bool le = encoding_ == TextEncoding::Utf16LE;
+            size_t i = 0;
+            if (oddSize_ == 1 && size > 0) {
+                const unsigned a = odd_, b = data[0];
+                text_ += static_cast<char16_t>(le ? (a | b << 8) : (a << 8 | b));
+                oddSize_ = 0;
+                i = 1;
+            }
+            const size_t pairs = (size - i) / 2;
+            const size_t old = text_.size();
+            text_.resize(old + pairs);
+            char16_t* w = text_.data() + old;
+            for (size_t k = 0; k < pairs; ++k, i += 2) {
+                const unsigned a = data[i], b = data[i + 1];
+                w[k] = static_cast<char16_t>(le ? (a | b << 8) : (a << 8 | b));
+            }
+            if (i < size) {
+                odd_ = data[i];
+                oddSize_ = 1;
+            }
+            break;
+        }
+    }
+    EndAtNul(from);
+}
+
+void TextLoader::EndAtNul(size_t from) {
+    const size_t nul = std::u16string_view(text_).find(u'\0', from);
+    if (nul != std::u16string_view::npos) {
+        text_.resize(nul);
+        if (encoding_ == TextEncoding::Utf8) {
+            validateOnly_ = true;
+        } else {
+            done_ = true;
+        }
+    }
+}
+
+std::u16string TextLoader::Finish() {
+    if (!started_) Start();
+    if (!done_) {
+        const size_t from = text_.size();
+        if (encoding_ == TextEncoding::Utf8) {
+            utf8_->Finish(validateOnly_ ? scratch_ : text_);
+            if (utf8_->Failed()) text_.clear();
+        } else if (encoding_ == TextEncoding::Legacy) {
+            legacy_->Finish(text_);
+        }
+        // A last odd byte of UTF-16 is ignored.
+        if (!validateOnly_) EndAtNul(from);
+        done_ = true;
+    }
+    if (text_.size() > UINT32_MAX) throw EOutOfMemory(std::u16string(kOutOfMemoryMessage));
+    return std::move(text_);
+}
+
+std::u16string DecodeText(std::string_view bytes, LegacyDecoderFactory legacy) {
+    TextLoader loader(legacy);
+    loader.ReserveForBytes(bytes.size());
+    loader.Feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return loader.Finish();
+}
+
+}  // namespace hm

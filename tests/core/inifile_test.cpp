@@ -1,0 +1,177 @@
+#include "core/inifile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "core/exceptions.h"
+#include "core/ustring.h"
+#include "testsupport.h"
+
+namespace hm {
+namespace {
+
+using test::TempDir;
+
+std::unique_ptr<LegacyDecoder> Utf8Legacy() { return MakeLegacyDecoder("UTF-8"); }
+
+TMemIniFile Ini(std::string_view bytes) { return TMemIniFile::FromBytes(bytes, &Utf8Legacy); }
+
+std::vector<std::u16string> Sections(const TMemIniFile& ini) {
+    TStringList list;
+    ini.ReadSections(list);
+    return {list.begin(), list.end()};
+}
+
+std::vector<std::u16string> Names(const TMemIniFile& ini, std::u16string_view section) {
+    TStringList list;
+    list.Add(u"left over");  // the query must clear what the list held
+    ini.ReadSection(section, list);
+    return {list.begin(), list.end()};
+}
+
+TMemIniFile Load(const std::filesystem::path& path) {
+    return TMemIniFile(PathFromNative(path.string()), &Utf8Legacy);
+}
+
+TEST(IniQueriesTest, SectionAndKeyLookUpIgnoreCaseAndTakeTheFirstMatch) {
+    const auto ini = Ini(
+        "[Work]\n"
+        "C:\\Tools=Tools folder\n"
+        "c:\\tools=second value\n"
+        "bare line\n"
+        "=no name\n"
+        "Empty=\n"
+        "[WORK]\n"
+        "D:\\Later=never seen\n"
+        "[Straße]\n"
+        "Ä=umlaut\n");
+    EXPECT_EQ(Sections(ini), (std::vector<std::u16string>{u"Work", u"WORK", u"Straße"}));
+    const std::vector<std::u16string> work = {u"C:\\Tools", u"c:\\tools", u"", u"", u"Empty"};
+    EXPECT_EQ(Names(ini, u"work"), work);
+    EXPECT_EQ(Names(ini, u"WORK"), work);  // the second header answers from the first
+    EXPECT_EQ(Names(ini, u"Missing"), std::vector<std::u16string>{});
+
+    const std::tuple<std::u16string, std::u16string, std::u16string> reads[] = {
+        {u"Work", u"C:\\Tools", u"Tools folder"},
+        {u"work", u"c:\\TOOLS", u"Tools folder"},  // the first of two matching keys
+        {u"Work", u"", u"no name"},                // a bare line has no name to find
+        {u"Work", u"bare line", u"<DEF>"},
+        {u"Work", u"Empty", u""},
+        {u"Work", u"D:\\Later", u"<DEF>"},
+        {u"STRASSE", u"ä", u"<DEF>"},              // ß has no one-unit upper case
+        {u"STRAßE", u"ä", u"umlaut"},
+        {u"Nowhere", u"C:\\Tools", u"<DEF>"},
+    };
+    for (const auto& [section, key, value] : reads) {
+        EXPECT_EQ(ini.ReadString(section, key, u"<DEF>"), value)
+            << ToUtf8(section) << " / " << ToUtf8(key);
+    }
+}
+
+TEST(IniQueriesTest, FirstValueAnswersEveryMatchingKeyEvenWhenEmpty) {
+    const auto ini = Ini("[s]\nk=\nK=later\n");
+    EXPECT_EQ(Names(ini, u"s"), (std::vector<std::u16string>{u"k", u"K"}));
+    EXPECT_EQ(ini.ReadString(u"s", u"K", u"<DEF>"), u"");
+}
+
+TEST(IniQueriesTest, LargeSectionsWithRepeatedNamesAnswerLikeSmallOnes) {
+    // Large enough to be looked up through the section's index.
+    std::string text = "[big]\n";
+    for (int i = 0; i < 3000; ++i) {
+        text += (i % 3 == 0 ? "Name" : i % 3 == 1 ? "NAME" : "name") + std::to_string(i % 100) +
+                "=v" + std::to_string(i) + "\n";
+    }
+    text += "bare\n";
+    const auto ini = Ini(text);
+    EXPECT_EQ(Names(ini, u"BIG").size(), 3001u);
+    for (int k = 0; k < 100; ++k) {
+        EXPECT_EQ(ini.ReadString(u"big", u"nAmE" + FromUtf8(std::to_string(k)), u"<DEF>"),
+                  FromUtf8("v" + std::to_string(k)));
+    }
+    EXPECT_EQ(ini.ReadString(u"big", u"bare", u"<DEF>"), u"<DEF>");
+    EXPECT_EQ(ini.ReadString(u"big", u"name100", u"<DEF>"), u"<DEF>");
+}
+
+TEST(IniQueriesTest, DegenerateFilesLoad) {
+    const std::string giantLine = "[s]\n" + std::string(8u << 20, 'k') + "=v\n";
+    const auto giant = Ini(giantLine);
+    EXPECT_EQ(giant.ReadString(u"s", std::u16string(8u << 20, u'K'), u""), u"v");
+
+    EXPECT_TRUE(Sections(Ini(std::string(4u << 20, '\0'))).empty());
+    EXPECT_TRUE(Sections(Ini(std::string(4u << 20, '\n'))).empty());
+    EXPECT_TRUE(Sections(Ini(std::string(4u << 20, '\r'))).empty());
+    EXPECT_EQ(Sections(Ini(std::string(1u << 20, '[') + "]")).size(), 1u);
+
+    std::string manyHeaders;
+    for (int i = 0; i < 100000; ++i) manyHeaders += "[S]\n";
+    const auto headers = Ini(manyHeaders + "k=v\n");
+    EXPECT_EQ(Sections(headers).size(), 100000u);
+    EXPECT_EQ(headers.ReadString(u"s", u"k", u""), u"");  // k belongs to the last S only
+}
+
+TEST(IniFileTest, AbsentFilesGiveAnEmptyReader) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "folder");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    std::filesystem::create_symlink(dir / "loop", dir / "loop");
+    std::filesystem::create_symlink(dir / "folder", dir / "link-to-folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // must not block
+    test::WriteBytes(dir / "file", "[a]\n");
+    for (const char* name : {"missing", "missing-dir/command.ini", "file/command.ini", "folder",
+                             "dangling", "loop", "link-to-folder", "fifo"}) {
+        const auto ini = Load(dir / name);
+        EXPECT_TRUE(Sections(ini).empty()) << name;
+        EXPECT_EQ(ini.FileName(), PathFromNative((dir / name).string()));
+    }
+}
+
+TEST(IniFileTest, ReadsThroughALinkToAFile) {
+    TempDir dir;
+    test::WriteBytes(dir / "real.ini", "\xEF\xBB\xBF[あ]\r\nx=y\r\n");
+    std::filesystem::create_symlink(dir / "real.ini", dir / "link.ini");
+    const auto ini = Load(dir / "link.ini");
+    EXPECT_EQ(Sections(ini), std::vector<std::u16string>{u"あ"});
+    EXPECT_EQ(ini.ReadString(u"あ", u"X", u""), u"y");
+}
+
+TEST(IniFileTest, UnreadableFileRaisesFOpenErrorNamingThePath) {
+    TempDir dir;
+    const auto path = dir / "ini" / "command.ini";
+    test::WriteBytes(path, "[a]\n");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    // Run as an unprivileged user, since root reads any file.
+    const auto result = test::RunInChild(
+        [&](std::string& out) {
+            try {
+                Load(path);
+                out = "loaded";
+                return 1;
+            } catch (const EFOpenError& e) {
+                out = e.what();
+                return 0;
+            }
+        },
+        true);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_EQ(result.out, "ファイル " + path.string() + " は開けません。 Permission denied ");
+}
+
+TEST(IniFileTest, LargeFilesDecodeTheSameAcrossReadChunks) {
+    // Multi-byte characters straddle every read boundary of a file this size.
+    std::string text = "\xEF\xBB\xBF[s]\n";
+    std::u16string expectedValue;
+    for (int i = 0; i < 40000; ++i) expectedValue += u"あ";
+    text += "k=";
+    for (int i = 0; i < 40000; ++i) text += "\xE3\x81\x82";
+    text += "\nlast=1\n";
+    TempDir dir;
+    test::WriteBytes(dir / "big.ini", text);
+    const auto ini = Load(dir / "big.ini");
+    EXPECT_EQ(ini.ReadString(u"s", u"k", u""), expectedValue);
+    EXPECT_EQ(ini.ReadString(u"s", u"last", u""), u"1");
+}
+
+}  // namespace
+}  // namespace hm

@@ -1,0 +1,76 @@
+// The checker as a user runs it: the real executable, real files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "testsupport.h"
+
+namespace hm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RunProcess;
+
+std::string Tool() { return HM_INI_TOOL; }
+
+const test::ProcessOptions kUtf8Locale{false, {"LC_ALL=C.UTF-8"}};
+
+// Each tests/data/ini/NAME.ini has the checker's expected output beside it in
+// NAME.expected. HM_UPDATE_GOLDEN=1 rewrites those from the current output.
+TEST(HollowmereIniTest, GoldenFiles) {
+    const bool update = std::getenv("HM_UPDATE_GOLDEN") != nullptr;
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(test::DataDir() / "ini")) {
+        if (entry.path().extension() != ".ini") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        const auto result = RunProcess({Tool(), entry.path().string()}, kUtf8Locale);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");
+        auto expectedPath = entry.path();
+        expectedPath.replace_extension(".expected");
+        if (update) test::WriteBytes(expectedPath, result.out);
+        ASSERT_TRUE(fs::exists(expectedPath));
+        EXPECT_EQ(result.out, test::ReadBytes(expectedPath));
+        ++checked;
+    }
+    EXPECT_GE(checked, 20);
+}
+
+TEST(HollowmereIniTest, MissingFileIsAnEmptyCatalogue) {
+    test::TempDir dir;
+    const auto result = RunProcess({Tool(), (dir / "nothing.ini").string()}, kUtf8Locale);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "CATALOGUE\n");
+}
+
+TEST(HollowmereIniTest, WithoutArgumentReadsTheFileBesideTheExecutable) {
+    test::TempDir dir;
+    fs::copy_file(Tool(), dir / "hollowmere-ini");
+    test::WriteBytes(dir / "ini" / "command.ini", "[Work]\r\n/srv=Server\r\n");
+    const auto result = RunProcess({(dir / "hollowmere-ini").string()}, kUtf8Locale);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "S Work\n  K /srv = Server\nCATALOGUE\nG Work\n  E Server - /srv | /srv\n");
+}
+
+TEST(HollowmereIniTest, UnreadableFileIsAnError) {
+    test::TempDir dir;
+    const auto path = dir / "command.ini";
+    test::WriteBytes(path, "[a]\n");
+    fs::permissions(path, fs::perms::none);
+    test::ProcessOptions options = kUtf8Locale;
+    options.dropRoot = true;  // root could read it anyway
+    const auto result = RunProcess({Tool(), path.string()}, options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "ファイル " + path.string() + " は開けません。 Permission denied \n");
+}
+
+TEST(HollowmereIniTest, UsageErrors) {
+    const auto result = RunProcess({Tool(), "a", "b"}, kUtf8Locale);
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_NE(result.err.find("usage: hollowmere-ini [FILE]"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hm
