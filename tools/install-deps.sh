@@ -9,6 +9,8 @@ packages=(
     # tests, fuzzing, benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev libinih-dev unicode-data
     python3
+    # the version reader's comparison with pefile on Wine's PE files (libwine)
+    python3-pefile wine64
 )
 if [ "${1:-}" != "--core" ]; then
     packages+=(

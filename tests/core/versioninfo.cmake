@@ -7,13 +7,15 @@ target_link_libraries(hm_versioninfo_tests PRIVATE hm_core GTest::gtest_main)
 # The test program carries the block as the program does, and a stripped copy
 # of it shows that the block outlives strip.
 hm_embed_version(hm_versioninfo_tests)
+add_dependencies(hm_versioninfo_tests hm_version_files)
 set(_hm_stripped $<TARGET_FILE:hm_versioninfo_tests>.stripped)
 add_custom_command(TARGET hm_versioninfo_tests POST_BUILD
     COMMAND ${CMAKE_STRIP} -o ${_hm_stripped} $<TARGET_FILE:hm_versioninfo_tests>
     VERBATIM)
 target_compile_definitions(hm_versioninfo_tests PRIVATE
     HM_VERSION_TEST_DATA="${CMAKE_CURRENT_LIST_DIR}/../data/version"
-    HM_STRIPPED_COPY="$<TARGET_FILE:hm_versioninfo_tests>.stripped")
+    HM_STRIPPED_COPY="$<TARGET_FILE:hm_versioninfo_tests>.stripped"
+    HM_VERSION_BLOCK_FILE="${HM_VERSION_BLOCK}")
 hm_warnings(hm_versioninfo_tests)
 gtest_discover_tests(hm_versioninfo_tests)
 

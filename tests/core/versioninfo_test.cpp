@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -204,26 +205,51 @@ TEST(VersionInfo, SystemErrorMessageWithoutACode) {
               u"システム エラー。コード: 13。\nPermission denied");
 }
 
+// Where the block lies in a file: from its root's header, found by the root's
+// key, for the root's wLength bytes.
+std::pair<size_t, size_t> BlockRange(const std::vector<char>& bytes) {
+    const std::u16string_view rootKey = u"VS_VERSION_INFO";
+    const std::string keyBytes(reinterpret_cast<const char*>(rootKey.data()), rootKey.size() * 2);
+    const auto key = std::search(bytes.begin(), bytes.end(), keyBytes.begin(), keyBytes.end());
+    if (key - bytes.begin() < 6) {
+        return {0, 0};
+    }
+    const size_t at = static_cast<size_t>(key - bytes.begin()) - 6;
+    const size_t length = static_cast<unsigned char>(bytes[at]) |
+                          static_cast<size_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
+    return {at, at + length};
+}
+
+bool Contains(const std::vector<char>& bytes, const std::vector<char>& part) {
+    return std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) != bytes.end();
+}
+
+// The resource script (through windres) and the binary block (in the ELF
+// section) are two outputs of one generator: they must be the same bytes, and
+// the fixtures must still match the version data the build generates from.
+TEST(VersionInfo, ResourceScriptAndSectionCarryTheSameBlock) {
+    const std::vector<char> generated = ReadAll(HM_VERSION_BLOCK_FILE);
+    ASSERT_FALSE(generated.empty());
+    for (const char* name : {"hollowmere-pe64.exe", "hollowmere-pe32.exe",
+                             "hollowmere-elf64-le.elf", "hollowmere-elf32-be.elf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Contains(ReadAll(kData / name), generated));
+    }
+    EXPECT_TRUE(Contains(ReadAll(HM_STRIPPED_COPY), generated));
+}
+
 // Cut the file after every byte: while the cut falls before the block's last
 // byte the file has no version information; from there on it reads in full.
-// In these fixtures the block is the last thing that the reader needs.
+// In these PE fixtures the block is the last thing that the reader needs; the
+// ELF ones keep their section headers at the end.
 TEST(VersionInfo, TruncatedFilesHaveNoVersionInformation) {
     TempDir dir;
     for (const char* name : {"hollowmere-pe64.exe", "hollowmere-pe32.exe",
                              "hollowmere-elf32-be.elf", "several-tables.exe"}) {
         SCOPED_TRACE(name);
         const std::vector<char> bytes = ReadAll(kData / name);
-        ASSERT_FALSE(bytes.empty());
-        // Where the block ends: its root's wLength counted from "VS_VERSION_INFO".
-        const std::u16string_view rootKey = u"VS_VERSION_INFO";
-        const std::string keyBytes(reinterpret_cast<const char*>(rootKey.data()),
-                                   rootKey.size() * 2);
-        const auto key = std::search(bytes.begin(), bytes.end(), keyBytes.begin(), keyBytes.end());
-        ASSERT_NE(key, bytes.end());
-        const size_t blockAt = static_cast<size_t>(key - bytes.begin()) - 6;
-        const size_t blockEnd =
-            blockAt + static_cast<unsigned char>(bytes[blockAt]) +
-            static_cast<size_t>(static_cast<unsigned char>(bytes[blockAt + 1]) << 8);
+        const size_t blockEnd = BlockRange(bytes).second;
+        ASSERT_GT(blockEnd, 0u);
         const bool sectionsAtEnd = std::string_view(name).ends_with(".elf");
         const fs::path cut = dir.path() / "cut";
         for (size_t size = 0; size < bytes.size(); ++size) {
