@@ -190,6 +190,16 @@ TEST(VersionInfo, MissingFilesAndFoldersDoNotExist) {
     }
 }
 
+// A reader that loaded the whole file would need 16 GiB here; the file is
+// sparse, so only the ranges the reader asks for cost anything.
+TEST(VersionInfo, ReadsOnlyTheRangesItNeedsOfAHugeFile) {
+    TempDir dir;
+    const fs::path huge = dir.path() / "huge.exe";
+    fs::copy_file(kData / "hollowmere-pe64.exe", huge);
+    fs::resize_file(huge, uint64_t{16} << 30);
+    ExpectProjectValues(TJclFileVersionInfo(U16(huge)));
+}
+
 #ifdef __linux__
 // The kernel fails a read of a process's memory at address 0 with EIO.
 TEST(VersionInfo, ReportsTheSystemsReadFailure) {
