@@ -20,16 +20,19 @@ ReadOnlyFile::~ReadOnlyFile() {
 
 ReadOnlyFile::OpenResult ReadOnlyFile::Open(const std::u16string& path) {
     const std::string native = PathToNative(path);
+    // What cannot be looked up at all (missing, a dangling or looping link, an
+    // unsearchable folder on the way) does not exist for the caller; a failure
+    // after that is the system's.
+    struct stat info {};
+    if (::stat(native.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return OpenResult::Absent;
+    }
     // Non-blocking, so a FIFO cannot hang the reader; regular files ignore it.
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error_ = errno;
-        if (error_ == ENOENT || error_ == ENOTDIR || error_ == EISDIR) {
-            return OpenResult::Absent;
-        }
-        return OpenResult::Failed;
+        return error_ == ENOENT ? OpenResult::Absent : OpenResult::Failed;
     }
-    struct stat info {};
     if (::fstat(fd, &info) != 0) {
         error_ = errno;
         ::close(fd);

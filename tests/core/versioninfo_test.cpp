@@ -14,6 +14,10 @@
 
 #include "core/ustring.h"
 
+#ifdef __linux__
+#include <sys/stat.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -171,12 +175,14 @@ TEST(VersionInfo, MissingFilesAndFoldersDoNotExist) {
     TempDir dir;
     std::ofstream(dir.path() / "plain.txt") << "text";
     fs::create_directory(dir.path() / "フォルダー.exe");
+    fs::create_symlink("loop.exe", dir.path() / "loop.exe");
     const std::u16string base = U16(dir.path());
     const std::u16string paths[] = {
         base + u"/absent.exe",
         base + u"/フォルダー.exe",
         base,
         base + u"/plain.txt/below.exe",  // a file used as a folder
+        base + u"/loop.exe",             // a link to itself
         u"",
     };
     for (const std::u16string& path : paths) {
@@ -201,11 +207,19 @@ TEST(VersionInfo, ReadsOnlyTheRangesItNeedsOfAHugeFile) {
 }
 
 #ifdef __linux__
-// The kernel fails a read of a process's memory at address 0 with EIO.
+// Files that exist but whose reading the system fails: the kernel fails a
+// read of a process's memory at address 0 with EIO, and a positioned read of
+// a FIFO with ESPIPE.
 TEST(VersionInfo, ReportsTheSystemsReadFailure) {
-    const std::u16string expected =
-        u"システム エラー。コード: 5。\n" + hm::FromUtf8(std::system_category().message(EIO));
-    EXPECT_EQ(ErrorOf("/proc/self/mem"), expected);
+    TempDir dir;
+    const fs::path fifo = dir.path() / "fifo.exe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<fs::path, int> cases[] = {{"/proc/self/mem", EIO}, {fifo, ESPIPE}};
+    for (const auto& [path, code] : cases) {
+        SCOPED_TRACE(path.string());
+        EXPECT_EQ(ErrorOf(path), u"システム エラー。コード: " + hm::FromUtf8(std::to_string(code)) +
+                                     u"。\n" + hm::FromUtf8(std::system_category().message(code)));
+    }
 }
 #endif
 
