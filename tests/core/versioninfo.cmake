@@ -30,3 +30,9 @@ add_test(NAME versioninfo_pefile_oracle
             --dump $<TARGET_FILE:hm_versioninfo_dump>
             ${CMAKE_CURRENT_LIST_DIR}/../data/version)
 set_tests_properties(versioninfo_pefile_oracle PROPERTIES SKIP_RETURN_CODE 77)
+
+# The Windows resource script and the Linux block, as windres sees the script.
+add_test(NAME versioninfo_rc_matches_block
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/versioninfo_rc_check.py
+            x86_64-w64-mingw32-windres ${HM_VERSION_RC} ${HM_VERSION_BLOCK})
+set_tests_properties(versioninfo_rc_matches_block PROPERTIES SKIP_RETURN_CODE 77)

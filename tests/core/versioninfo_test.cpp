@@ -128,8 +128,7 @@ TEST(VersionInfo, RejectsFilesWithoutAUsableBlock) {
     }
 }
 
-TEST(VersionInfo, ReadsTheWholeProjectBlock) {
-    const TJclFileVersionInfo info(U16(kData / "hollowmere-pe64.exe"));
+void ExpectWholeProjectBlock(const TJclFileVersionInfo& info) {
     EXPECT_EQ(info.LanguageIndex(), 0);
     EXPECT_EQ(info.TableKey(), u"041103A4");
     const std::vector<TJclFileVersionInfo::Item> expected = {
@@ -160,14 +159,14 @@ TEST(VersionInfo, ReadsTheWholeProjectBlock) {
     EXPECT_EQ(info.Translations(), std::vector<Pair>{Pair(0x0411, 0x03A4)});
 }
 
-// The test program carries the block through hm_embed_version, as the
-// program does; so does a stripped copy of it made after linking.
-TEST(VersionInfo, ReadsTheBlockEmbeddedInABuiltExecutable) {
-    for (const fs::path& file : {fs::read_symlink("/proc/self/exe"), fs::path(HM_STRIPPED_COPY)}) {
+// The block that the project's version data describes: as the Windows
+// resource script makes it, as this test program carries it through
+// hm_embed_version (as the program does), and in a stripped copy of it.
+TEST(VersionInfo, ReadsTheWholeProjectBlock) {
+    for (const fs::path& file : {kData / "hollowmere-pe64.exe", fs::read_symlink("/proc/self/exe"),
+                                 fs::path(HM_STRIPPED_COPY)}) {
         SCOPED_TRACE(file.string());
-        const TJclFileVersionInfo info(U16(file));
-        ExpectProjectValues(info);
-        EXPECT_EQ(info.GetString(u"FileDescription"), u"フォルダーを開くタスクトレイ常駐ツール");
+        ExpectWholeProjectBlock(TJclFileVersionInfo(U16(file)));
     }
 }
 
