@@ -9,13 +9,18 @@
 
 namespace {
 
-std::unique_ptr<hm::LegacyDecoder> Utf8Legacy() { return hm::MakeLegacyDecoder("UTF-8"); }
-std::unique_ptr<hm::LegacyDecoder> Cp932Legacy() { return hm::MakeLegacyDecoder("CP932"); }
+std::unique_ptr<hm::LegacyDecoder> Utf8Legacy() {
+    return hm::MakeLegacyDecoder("UTF-8");
+}
+std::unique_ptr<hm::LegacyDecoder> Cp932Legacy() {
+    return hm::MakeLegacyDecoder("CP932");
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0) return 0;
+    if (size == 0)
+        return 0;
     // The first byte chooses the read size and the legacy encoding.
     const size_t chunk = 1 + (data[0] & 0x3F) * 7;
     const hm::LegacyDecoderFactory legacy = (data[0] & 0x40) ? &Cp932Legacy : &Utf8Legacy;
@@ -26,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         loader.Feed(data + 1 + i, std::min(chunk, bytes.size() - i));
     }
     std::u16string text = loader.Finish();
-    if (text != hm::DecodeText(bytes, legacy)) std::abort();
+    if (text != hm::DecodeText(bytes, legacy))
+        std::abort();
 
     const auto ini = hm::TMemIniFile::FromText(std::move(text));
     hm::TStringList sections, names;
@@ -37,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // A name the section reports is found, unless it came from a bare
             // line; no value can hold a line break.
             const std::u16string value = ini.ReadString(section, name, u"\n");
-            if (!name.empty() && value == u"\n") std::abort();
+            if (!name.empty() && value == u"\n")
+                std::abort();
         }
     }
     return 0;

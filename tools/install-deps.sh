@@ -18,7 +18,7 @@ if [ "${1:-}" != "--core" ]; then
         # the program on Linux
         qt6-base-dev
         # real windows, input, screenshots and Japanese text without a desktop
-        xvfb xauth xdotool imagemagick fonts-ipafont-gothic dbus dbus-x11
+        xvfb xauth xdotool imagemagick trayer fonts-ipafont-gothic dbus dbus-x11
     )
 fi
 

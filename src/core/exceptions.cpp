@@ -12,7 +12,8 @@ Exception::Exception(std::u16string message, std::shared_ptr<const Exception> in
 
 const Exception& Exception::BaseException() const noexcept {
     const Exception* e = this;
-    while (e->inner_) e = e->inner_.get();
+    while (e->inner_)
+        e = e->inner_.get();
     return *e;
 }
 

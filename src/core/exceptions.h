@@ -10,7 +10,7 @@
 namespace hm {
 
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::u16string message);
     Exception(std::u16string message, std::shared_ptr<const Exception> inner);
 
@@ -21,7 +21,7 @@ public:
 
     const char* what() const noexcept override { return utf8_.c_str(); }
 
-private:
+  private:
     std::u16string message_;
     std::string utf8_;
     std::shared_ptr<const Exception> inner_;
@@ -29,27 +29,27 @@ private:
 
 // Silent exception: the application drops it without a box.
 class EAbort : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class EPathTooLongException : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class EArgumentException : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class EFOpenError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 
 class EOutOfMemory : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 

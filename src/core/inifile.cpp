@@ -25,11 +25,14 @@ uint64_t HashIgnoringCase(std::u16string_view s) {
 
 size_t TableSizeFor(size_t count) {
     size_t size = 8;
-    while (size < count * 2) size *= 2;
+    while (size < count * 2)
+        size *= 2;
     return size;
 }
 
-inline bool IsLineBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+inline bool IsLineBreak(char16_t c) {
+    return c == u'\r' || c == u'\n';
+}
 
 }  // namespace
 
@@ -42,7 +45,8 @@ TMemIniFile::TMemIniFile(std::u16string fileName, LegacyDecoderFactory legacy)
             loader.Feed(data, size);
             return loader.WantsMore();
         });
-    if (result == os::OpenResult::Absent) return;
+    if (result == os::OpenResult::Absent)
+        return;
     Parse(loader.Finish());
 }
 
@@ -54,7 +58,8 @@ TMemIniFile TMemIniFile::FromBytes(std::string_view bytes, LegacyDecoderFactory 
 
 TMemIniFile TMemIniFile::FromText(std::u16string text) {
     TMemIniFile ini;
-    if (text.size() > UINT32_MAX) throw EOutOfMemory(std::u16string(kOutOfMemoryMessage));
+    if (text.size() > UINT32_MAX)
+        throw EOutOfMemory(std::u16string(kOutOfMemoryMessage));
     ini.Parse(std::move(text));
     return ini;
 }
@@ -73,36 +78,47 @@ void TMemIniFile::Parse(std::u16string text) {
     size_t i = 0;
     while (i < n) {
         const size_t start = i;
-        while (i < n && !IsLineBreak(base[i])) ++i;
+        while (i < n && !IsLineBreak(base[i]))
+            ++i;
         const char16_t* b = base + start;
         const char16_t* e = base + i;
         // One CR, then one LF: "\n\r" is two breaks.
-        if (i < n && base[i] == u'\r') ++i;
-        if (i < n && base[i] == u'\n') ++i;
+        if (i < n && base[i] == u'\r')
+            ++i;
+        if (i < n && base[i] == u'\n')
+            ++i;
 
-        while (b < e && IsTrimmable(*b)) ++b;
-        while (e > b && IsTrimmable(e[-1])) --e;
-        if (b == e || *b == u';') continue;
+        while (b < e && IsTrimmable(*b))
+            ++b;
+        while (e > b && IsTrimmable(e[-1]))
+            --e;
+        if (b == e || *b == u';')
+            continue;
         if (*b == u'[' && e[-1] == u']' && e - b >= 2) {
             const char16_t* nb = b + 1;
             const char16_t* ne = e - 1;
-            while (nb < ne && IsTrimmable(*nb)) ++nb;
-            while (ne > nb && IsTrimmable(ne[-1])) --ne;
-            sections_.push_back(
-                Section{span(nb, ne), static_cast<uint32_t>(lines_.size()), 0, {}});
+            while (nb < ne && IsTrimmable(*nb))
+                ++nb;
+            while (ne > nb && IsTrimmable(ne[-1]))
+                --ne;
+            sections_.push_back(Section{span(nb, ne), static_cast<uint32_t>(lines_.size()), 0, {}});
             continue;
         }
-        if (sections_.empty()) continue;
+        if (sections_.empty())
+            continue;
         Line line;
         const char16_t* eq = b;
-        while (eq < e && *eq != u'=') ++eq;
+        while (eq < e && *eq != u'=')
+            ++eq;
         if (eq == e) {
             line.bare = true;
         } else {
             const char16_t* ke = eq;
-            while (ke > b && IsTrimmable(ke[-1])) --ke;
+            while (ke > b && IsTrimmable(ke[-1]))
+                --ke;
             const char16_t* vb = eq + 1;
-            while (vb < e && IsTrimmable(*vb)) ++vb;
+            while (vb < e && IsTrimmable(*vb))
+                ++vb;
             line.name = span(b, ke);
             line.value = span(vb, e);
         }
@@ -121,17 +137,20 @@ void TMemIniFile::Parse(std::u16string text) {
                 sectionIndex_[slot] = s + 1;
                 break;
             }
-            if (SameTextIgnoringCase(View(sections_[held - 1].name), name)) break;
+            if (SameTextIgnoringCase(View(sections_[held - 1].name), name))
+                break;
         }
     }
 }
 
 const TMemIniFile::Section* TMemIniFile::FindSection(std::u16string_view name) const {
-    if (sections_.empty()) return nullptr;
+    if (sections_.empty())
+        return nullptr;
     const size_t mask = sectionIndex_.size() - 1;
     for (size_t slot = HashIgnoringCase(name) & mask;; slot = (slot + 1) & mask) {
         const uint32_t held = sectionIndex_[slot];
-        if (held == 0) return nullptr;
+        if (held == 0)
+            return nullptr;
         if (SameTextIgnoringCase(View(sections_[held - 1].name), name)) {
             return &sections_[held - 1];
         }
@@ -144,7 +163,8 @@ void TMemIniFile::BuildKeyIndex(const Section& section) const {
     const size_t mask = table.size() - 1;
     for (uint32_t l = section.firstLine; l < section.firstLine + section.lineCount; ++l) {
         const Line& line = lines_[l];
-        if (line.bare) continue;
+        if (line.bare)
+            continue;
         const auto name = View(line.name);
         for (size_t slot = HashIgnoringCase(name) & mask;; slot = (slot + 1) & mask) {
             const uint32_t held = table[slot];
@@ -152,7 +172,8 @@ void TMemIniFile::BuildKeyIndex(const Section& section) const {
                 table[slot] = l + 1;
                 break;
             }
-            if (SameTextIgnoringCase(View(lines_[held - 1].name), name)) break;
+            if (SameTextIgnoringCase(View(lines_[held - 1].name), name))
+                break;
         }
     }
 }
@@ -162,32 +183,38 @@ const TMemIniFile::Line* TMemIniFile::FindKey(const Section& section,
     if (section.lineCount < kIndexedSectionSize) {
         for (uint32_t l = section.firstLine; l < section.firstLine + section.lineCount; ++l) {
             const Line& line = lines_[l];
-            if (!line.bare && SameTextIgnoringCase(View(line.name), key)) return &line;
+            if (!line.bare && SameTextIgnoringCase(View(line.name), key))
+                return &line;
         }
         return nullptr;
     }
-    if (section.keyIndex.empty()) BuildKeyIndex(section);
+    if (section.keyIndex.empty())
+        BuildKeyIndex(section);
     const auto& table = section.keyIndex;
     const size_t mask = table.size() - 1;
     for (size_t slot = HashIgnoringCase(key) & mask;; slot = (slot + 1) & mask) {
         const uint32_t held = table[slot];
-        if (held == 0) return nullptr;
-        if (SameTextIgnoringCase(View(lines_[held - 1].name), key)) return &lines_[held - 1];
+        if (held == 0)
+            return nullptr;
+        if (SameTextIgnoringCase(View(lines_[held - 1].name), key))
+            return &lines_[held - 1];
     }
 }
 
 void TMemIniFile::ReadSections(TStringList& list) const {
     list.Clear();
-    for (const Section& s : sections_) list.Add(std::u16string(View(s.name)));
+    for (const Section& s : sections_)
+        list.Add(View(s.name));
 }
 
 void TMemIniFile::ReadSection(std::u16string_view section, TStringList& list) const {
     list.Clear();
     const Section* s = FindSection(section);
-    if (!s) return;
+    if (!s)
+        return;
     for (uint32_t l = s->firstLine; l < s->firstLine + s->lineCount; ++l) {
         const Line& line = lines_[l];
-        list.Add(line.bare ? std::u16string() : std::u16string(View(line.name)));
+        list.Add(line.bare ? std::u16string_view() : View(line.name));
     }
 }
 

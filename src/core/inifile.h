@@ -15,7 +15,7 @@
 namespace hm {
 
 class TMemIniFile {
-public:
+  public:
     // Loads the file. A missing file, a folder or a link to nothing gives an
     // empty reader; a file that exists but cannot be read raises EFOpenError.
     explicit TMemIniFile(std::u16string fileName,
@@ -37,7 +37,7 @@ public:
     std::u16string ReadString(std::u16string_view section, std::u16string_view key,
                               std::u16string_view defaultValue) const;
 
-private:
+  private:
     TMemIniFile() = default;
     void Parse(std::u16string text);
 
@@ -59,7 +59,9 @@ private:
         mutable std::vector<uint32_t> keyIndex;
     };
 
-    std::u16string_view View(Span s) const { return std::u16string_view(text_).substr(s.offset, s.length); }
+    std::u16string_view View(Span s) const {
+        return std::u16string_view(text_).substr(s.offset, s.length);
+    }
     const Section* FindSection(std::u16string_view name) const;
     const Line* FindKey(const Section& section, std::u16string_view key) const;
     void BuildKeyIndex(const Section& section) const;

@@ -28,7 +28,8 @@ std::u16string EntryCaption(std::u16string_view value, std::u16string_view name)
 }
 
 std::u16string WithFullStop(std::u16string text) {
-    if (!text.empty() && text.back() > u'.') text += u'.';
+    if (!text.empty() && text.back() > u'.')
+        text += u'.';
     return text;
 }
 

@@ -31,4 +31,8 @@ std::string SystemCharset();
 // A decoder for a character set the system's converter knows, or nullptr.
 std::unique_ptr<LegacyDecoder> MakeCharsetDecoder(std::string_view charset);
 
+// Tells the system that a large buffer is about to be filled, so that it can
+// back it with fewer, larger pages. Only a hint.
+void PrepareLargeBuffer(void* data, size_t size);
+
 }  // namespace hm::os

@@ -3,6 +3,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,23 +31,24 @@ std::u16string SystemErrorText(int error) {
 }
 
 class FileHandle {
-public:
+  public:
     explicit FileHandle(int fd) : fd_(fd) {}
     ~FileHandle() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     int get() const { return fd_; }
 
-private:
+  private:
     int fd_;
 };
 
 // A legacy character set through iconv, lenient: a byte it cannot convert
 // becomes U+FFFD and decoding goes on with the next byte.
 class IconvDecoder final : public LegacyDecoder {
-public:
+  public:
     explicit IconvDecoder(iconv_t cd) : cd_(cd) {}
     ~IconvDecoder() override { iconv_close(cd_); }
     IconvDecoder(const IconvDecoder&) = delete;
@@ -58,7 +60,7 @@ public:
     }
     void Finish(std::u16string& out) override { Convert(out, true); }
 
-private:
+  private:
     void Convert(std::u16string& out, bool final) {
         size_t pos = 0;
         char buf[8192];
@@ -71,9 +73,12 @@ private:
             const int err = errno;
             Append(out, buf, static_cast<size_t>(w - buf));
             pos = pending_.size() - inLeft;
-            if (r != static_cast<size_t>(-1)) break;
-            if (err == E2BIG) continue;
-            if (err == EINVAL && !final) break;  // an incomplete sequence: wait for more
+            if (r != static_cast<size_t>(-1))
+                break;
+            if (err == E2BIG)
+                continue;
+            if (err == EINVAL && !final)
+                break;  // an incomplete sequence: wait for more
             out += u'\xFFFD';
             ++pos;
             iconv(cd_, nullptr, nullptr, nullptr, nullptr);
@@ -102,7 +107,8 @@ std::u16string ExecutablePath() {
     std::vector<char> buf(256);
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-        if (n < 0) return {};
+        if (n < 0)
+            return {};
         if (static_cast<size_t>(n) < buf.size()) {
             return PathFromNative(std::string_view(buf.data(), static_cast<size_t>(n)));
         }
@@ -128,7 +134,8 @@ OpenResult ReadFileChunks(const std::u16string& path, const std::function<void(u
     FileHandle fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {
         const int err = errno;
-        if (err == ENOENT || err == ENOTDIR || err == ELOOP) return OpenResult::Absent;
+        if (err == ENOENT || err == ENOTDIR || err == ELOOP)
+            return OpenResult::Absent;
         throw EFOpenError(FileOpenErrorMessage(path, SystemErrorText(err)));
     }
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -140,14 +147,30 @@ OpenResult ReadFileChunks(const std::u16string& path, const std::function<void(u
     std::vector<unsigned char> buf(size_t{1} << 17);
     for (;;) {
         const ssize_t n = ::read(fd.get(), buf.data(), buf.size());
-        if (n == 0) break;
+        if (n == 0)
+            break;
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             throw EFOpenError(FileOpenErrorMessage(path, SystemErrorText(errno)));
         }
-        if (!chunk(buf.data(), static_cast<size_t>(n))) break;
+        if (!chunk(buf.data(), static_cast<size_t>(n)))
+            break;
     }
     return OpenResult::Opened;
+}
+
+void PrepareLargeBuffer(void* data, size_t size) {
+#ifdef MADV_HUGEPAGE
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const auto begin = (reinterpret_cast<uintptr_t>(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHugePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 std::string SystemCharset() {
@@ -158,7 +181,8 @@ std::string SystemCharset() {
 std::unique_ptr<LegacyDecoder> MakeCharsetDecoder(std::string_view charset) {
     const std::string name(charset);
     iconv_t cd = ::iconv_open("UTF-16LE", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return nullptr;
     return std::make_unique<IconvDecoder>(cd);
 }
 

@@ -34,13 +34,17 @@ inline size_t Utf8Step(const unsigned char* p, size_t avail, char32_t& cp, bool&
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         len = 3;
         cp = b0 & 0x0Fu;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
+        if (b0 == 0xE0)
+            lo = 0xA0;
+        if (b0 == 0xED)
+            hi = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         len = 4;
         cp = b0 & 0x07u;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
+        if (b0 == 0xF0)
+            lo = 0x90;
+        if (b0 == 0xF4)
+            hi = 0x8F;
     } else {
         return 1;
     }
@@ -50,7 +54,8 @@ inline size_t Utf8Step(const unsigned char* p, size_t avail, char32_t& cp, bool&
             return k;
         }
         const unsigned char b = p[k];
-        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return k;
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
+            return k;
         cp = (cp << 6) | (b & 0x3Fu);
     }
     ok = true;
@@ -71,18 +76,42 @@ inline char16_t* PutCodePoint(char16_t* out, char32_t cp) {
 // UTF-8, incremental. Strict mode stops at the first ill-formed byte; lenient
 // mode puts U+FFFD for each maximal ill-formed subsequence.
 class Utf8Decoder {
-public:
+  public:
     explicit Utf8Decoder(bool strict) : strict_(strict) {}
 
     bool Failed() const { return failed_; }
 
     void Feed(const unsigned char* data, size_t size, std::u16string& out) {
-        if (failed_ || size == 0) return;
-        const size_t old = out.size();
+        // Decoding goes through a small buffer that stays in the cache, so
+        // the text is written once and never zero-filled first.
+        while (size > 0 && !failed_) {
+            const size_t n = std::min(size, kBlock);
+            FeedBlock(data, n, out);
+            data += n;
+            size -= n;
+        }
+    }
+
+    void Finish(std::u16string& out) {
+        if (pendingSize_ == 0 || failed_)
+            return;
+        pendingSize_ = 0;
+        if (strict_) {
+            failed_ = true;
+            out.clear();
+        } else {
+            out += kReplacement;
+        }
+    }
+
+  private:
+    static constexpr size_t kBlock = 16384;
+
+    void FeedBlock(const unsigned char* data, size_t size, std::u16string& out) {
         // Every byte yields at most one code unit; a pending prefix completed
         // here may yield two (a surrogate pair) for its four bytes.
-        out.resize(old + size + 1);
-        char16_t* w = out.data() + old;
+        char16_t* const start = buf_;
+        char16_t* w = start;
         if (pendingSize_ > 0) {
             unsigned char buf[4];
             std::memcpy(buf, pending_, pendingSize_);
@@ -94,7 +123,6 @@ public:
             if (incomplete && take == size) {
                 std::memcpy(pending_, buf, pendingSize_ + take);
                 pendingSize_ += take;
-                out.resize(old);
                 return;
             }
             const size_t used = n - pendingSize_;
@@ -114,12 +142,15 @@ public:
             while (i + 8 <= size) {
                 uint64_t block;
                 std::memcpy(&block, data + i, 8);
-                if (block & 0x8080808080808080ull) break;
-                for (int k = 0; k < 8; ++k) w[k] = data[i + static_cast<size_t>(k)];
+                if (block & 0x8080808080808080ull)
+                    break;
+                for (int k = 0; k < 8; ++k)
+                    w[k] = data[i + static_cast<size_t>(k)];
                 w += 8;
                 i += 8;
             }
-            if (i >= size) break;
+            if (i >= size)
+                break;
             if (data[i] < 0x80) {
                 *w++ = data[i++];
                 continue;
@@ -140,21 +171,9 @@ public:
             }
             i += n;
         }
-        out.resize(static_cast<size_t>(w - out.data()));
+        out.append(start, static_cast<size_t>(w - start));
     }
 
-    void Finish(std::u16string& out) {
-        if (pendingSize_ == 0 || failed_) return;
-        pendingSize_ = 0;
-        if (strict_) {
-            failed_ = true;
-            out.clear();
-        } else {
-            out += kReplacement;
-        }
-    }
-
-private:
     // Handles an ill-formed subsequence; false when decoding must stop.
     bool Bad(char16_t*& w) {
         if (strict_) {
@@ -167,25 +186,27 @@ private:
 
     bool strict_;
     bool failed_ = false;
+    char16_t buf_[kBlock + 2];
     unsigned char pending_[4] = {};
     size_t pendingSize_ = 0;
 };
 
 class LenientUtf8Decoder final : public LegacyDecoder {
-public:
+  public:
     void Feed(const unsigned char* data, size_t size, std::u16string& out) override {
         impl_.Feed(data, size, out);
     }
     void Finish(std::u16string& out) override { impl_.Finish(out); }
 
-private:
+  private:
     Utf8Decoder impl_{false};
 };
 
 bool IsUtf8Compatible(std::string_view charset) {
     std::string name;
     for (char c : charset) {
-        if (c != '-' && c != '_') name += static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
+        if (c != '-' && c != '_')
+            name += static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
     }
     return name.empty() || name == "UTF8" || name == "ANSIX3.41968" || name == "ASCII" ||
            name == "USASCII" || name == "646";
@@ -195,7 +216,8 @@ bool IsUtf8Compatible(std::string_view charset) {
 
 std::unique_ptr<LegacyDecoder> MakeLegacyDecoder(std::string_view charset) {
     if (!IsUtf8Compatible(charset)) {
-        if (auto d = os::MakeCharsetDecoder(charset)) return d;
+        if (auto d = os::MakeCharsetDecoder(charset))
+            return d;
     }
     return std::make_unique<LenientUtf8Decoder>();
 }
@@ -212,17 +234,21 @@ TextLoader::TextLoader(LegacyDecoderFactory legacy) : legacyFactory_(legacy) {}
 
 TextLoader::~TextLoader() = default;
 
-void TextLoader::ReserveForBytes(size_t fileSize) { reserveBytes_ = fileSize; }
+void TextLoader::ReserveForBytes(size_t fileSize) {
+    reserveBytes_ = fileSize;
+}
 
 void TextLoader::Feed(const unsigned char* data, size_t size) {
-    if (done_) return;
+    if (done_)
+        return;
     if (!started_) {
         const size_t take = std::min(size, sizeof head_ - headSize_);
         std::memcpy(head_ + headSize_, data, take);
         headSize_ += take;
         data += take;
         size -= take;
-        if (headSize_ < sizeof head_) return;
+        if (headSize_ < sizeof head_)
+            return;
         Start();
     }
     Decode(data, size);
@@ -257,88 +283,105 @@ void TextLoader::Start() {
             text_.reserve(reserveBytes_ / 2 + 1);
             break;
     }
+    os::PrepareLargeBuffer(text_.data(), text_.capacity() * sizeof(char16_t));
     Decode(head_ + skip, headSize_ - skip);
 }
 
 void TextLoader::Decode(const unsigned char* data, size_t size) {
-    if (done_ || size == 0) return;
+    if (done_ || size == 0)
+        return;
     if (validateOnly_) {
-        utf8_->Feed(data, size, scratch_);
-        scratch_.clear();
-        if (utf8_->Failed()) {
-            text_.clear();
-            done_ = true;
-        }
+        ValidateUtf8(data, size);
         return;
     }
-    const size_t from = text_.size();
     switch (encoding_) {
         case TextEncoding::Utf8:
-            utf8_->Feed(data, size, text_);
-            if (utf8_->Failed()) {
-                text_.clear();
-                done_ = true;
-                return;
+        case TextEncoding::Legacy: {
+            // A zero byte is NUL in UTF-8 and in every ASCII-based legacy
+            // character set: the text ends there.
+            const auto* zero = static_cast<const unsigned char*>(std::memchr(data, 0, size));
+            const size_t before = zero ? static_cast<size_t>(zero - data) : size;
+            if (encoding_ == TextEncoding::Utf8) {
+                utf8_->Feed(data, before, text_);
+                if (utf8_->Failed()) {
+                    text_.clear();
+                    done_ = true;
+                } else if (zero) {
+                    validateOnly_ = true;
+                    ValidateUtf8(zero, size - before);
+                }
+            } else {
+                legacy_->Feed(data, before, text_);
+                if (zero) {
+                    legacy_->Finish(text_);
+                    done_ = true;
+                }
             }
             break;
-        case TextEncoding::Legacy:
-            legacy_->Feed(data, size, text_);
-            break;
+        }
         case TextEncoding::Utf16LE:
         case TextEncoding::Utf16BE: {
+            const size_t from = text_.size();
             const bool le = encoding_ == TextEncoding::Utf16LE;
             size_t i = 0;
-            if (oddSize_ == 1 && size > 0) {
+            if (oddSize_ == 1) {
                 const unsigned a = odd_, b = data[0];
                 text_ += static_cast<char16_t>(le ? (a | b << 8) : (a << 8 | b));
                 oddSize_ = 0;
                 i = 1;
             }
-            const size_t pairs = (size - i) / 2;
-            const size_t old = text_.size();
-            text_.resize(old + pairs);
-            char16_t* w = text_.data() + old;
-            for (size_t k = 0; k < pairs; ++k, i += 2) {
-                const unsigned a = data[i], b = data[i + 1];
-                w[k] = static_cast<char16_t>(le ? (a | b << 8) : (a << 8 | b));
+            char16_t buf[8192];
+            while (size - i >= 2) {
+                const size_t pairs = std::min((size - i) / 2, std::size(buf));
+                for (size_t k = 0; k < pairs; ++k, i += 2) {
+                    const unsigned a = data[i], b = data[i + 1];
+                    buf[k] = static_cast<char16_t>(le ? (a | b << 8) : (a << 8 | b));
+                }
+                text_.append(buf, pairs);
             }
             if (i < size) {
                 odd_ = data[i];
                 oddSize_ = 1;
             }
+            EndAtNul(from);
             break;
         }
     }
-    EndAtNul(from);
+}
+
+void TextLoader::ValidateUtf8(const unsigned char* data, size_t size) {
+    utf8_->Feed(data, size, scratch_);
+    scratch_.clear();
+    if (utf8_->Failed()) {
+        text_.clear();
+        done_ = true;
+    }
 }
 
 void TextLoader::EndAtNul(size_t from) {
     const size_t nul = std::u16string_view(text_).find(u'\0', from);
     if (nul != std::u16string_view::npos) {
         text_.resize(nul);
-        if (encoding_ == TextEncoding::Utf8) {
-            validateOnly_ = true;
-        } else {
-            done_ = true;
-        }
+        done_ = true;
     }
 }
 
 std::u16string TextLoader::Finish() {
-    if (!started_) Start();
+    if (!started_)
+        Start();
     if (!done_) {
-        const size_t from = text_.size();
         if (encoding_ == TextEncoding::Utf8) {
             utf8_->Finish(validateOnly_ ? scratch_ : text_);
-            if (utf8_->Failed()) text_.clear();
+            if (utf8_->Failed())
+                text_.clear();
         } else if (encoding_ == TextEncoding::Legacy) {
             legacy_->Finish(text_);
         }
         // A last odd byte of UTF-16 is ignored.
-        if (!validateOnly_) EndAtNul(from);
         done_ = true;
     }
-    if (text_.size() > UINT32_MAX) throw EOutOfMemory(std::u16string(kOutOfMemoryMessage));
+    if (text_.size() > UINT32_MAX)
+        throw EOutOfMemory(std::u16string(kOutOfMemoryMessage));
     return std::move(text_);
 }
 

@@ -12,8 +12,9 @@ namespace hm {
 
 // Decodes text without a byte-order mark. Never fails: bytes that cannot be
 // mapped become some character (U+FFFD where there is no better choice).
+// It never sees a zero byte: the text ends before the first one.
 class LegacyDecoder {
-public:
+  public:
     virtual ~LegacyDecoder() = default;
     // Appends the text of the bytes to out; an incomplete sequence at the end
     // of the chunk is kept for the next call.
@@ -41,7 +42,7 @@ enum class TextEncoding { Legacy, Utf8, Utf16LE, Utf16BE };
 // Decodes a whole file fed in chunks. The text ends at its first NUL, and a
 // UTF-8 file with a mark and any ill-formed byte decodes to empty text.
 class TextLoader {
-public:
+  public:
     explicit TextLoader(LegacyDecoderFactory legacy = &MakeSystemLegacyDecoder);
     ~TextLoader();
     TextLoader(const TextLoader&) = delete;
@@ -58,12 +59,13 @@ public:
 
     TextEncoding Encoding() const { return encoding_; }
 
-private:
+  private:
     struct Utf8State;
 
     void Start();
     void Decode(const unsigned char* data, size_t size);
     void EndAtNul(size_t from);
+    void ValidateUtf8(const unsigned char* data, size_t size);
 
     LegacyDecoderFactory legacyFactory_;
     std::unique_ptr<LegacyDecoder> legacy_;

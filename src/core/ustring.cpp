@@ -48,20 +48,26 @@ size_t DecodeUtf8At(std::string_view s, size_t i, char32_t& cp) {
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         len = 3;
         cp = b0 & 0x0F;
-        if (b0 == 0xE0) lo = 0xA0;
-        if (b0 == 0xED) hi = 0x9F;
+        if (b0 == 0xE0)
+            lo = 0xA0;
+        if (b0 == 0xED)
+            hi = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         len = 4;
         cp = b0 & 0x07;
-        if (b0 == 0xF0) lo = 0x90;
-        if (b0 == 0xF4) hi = 0x8F;
+        if (b0 == 0xF0)
+            lo = 0x90;
+        if (b0 == 0xF4)
+            hi = 0x8F;
     } else {
         return 0;
     }
-    if (i + len > s.size()) return 0;
+    if (i + len > s.size())
+        return 0;
     for (size_t k = 1; k < len; ++k) {
         const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF)) return 0;
+        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
+            return 0;
         cp = (cp << 6) | (b & 0x3F);
     }
     return len;
@@ -143,8 +149,10 @@ std::string PathToNative(std::u16string_view path) {
 
 std::u16string_view TrimControl(std::u16string_view text) {
     size_t b = 0, e = text.size();
-    while (b < e && IsTrimmable(text[b])) ++b;
-    while (e > b && IsTrimmable(text[e - 1])) --e;
+    while (b < e && IsTrimmable(text[b]))
+        ++b;
+    while (e > b && IsTrimmable(text[e - 1]))
+        --e;
     return text.substr(b, e - b);
 }
 

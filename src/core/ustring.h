@@ -21,7 +21,9 @@ std::u16string PathFromNative(std::string_view bytes);
 std::string PathToNative(std::u16string_view path);
 
 // True for the code units that trimming removes: U+0000..U+0020.
-constexpr bool IsTrimmable(char16_t c) { return c <= 0x20; }
+constexpr bool IsTrimmable(char16_t c) {
+    return c <= 0x20;
+}
 
 // Removes code units U+0000..U+0020 from both ends.
 std::u16string_view TrimControl(std::u16string_view text);

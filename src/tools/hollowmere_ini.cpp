@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
         return argc > 2 ? 2 : 0;
     }
     try {
-        const std::u16string path =
-            argc == 2 ? hm::PathFromNative(argv[1]) : hm::CommandFilePath();
+        const std::u16string path = argc == 2 ? hm::PathFromNative(argv[1]) : hm::CommandFilePath();
         const hm::TMemIniFile ini(path);
         const std::string dump = hm::DumpIniFile(ini);
         std::fwrite(dump.data(), 1, dump.size(), stdout);

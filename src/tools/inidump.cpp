@@ -9,8 +9,8 @@ namespace {
 
 // Characters that show as nothing, or as a plain blank, in a terminal.
 bool IsHiddenCharacter(char16_t c) {
-    return (c >= 0x80 && c <= 0xA0) || c == 0xAD || c == 0x034F || c == 0x061C ||
-           c == 0x115F || c == 0x1160 || c == 0x1680 || c == 0x17B4 || c == 0x17B5 ||
+    return (c >= 0x80 && c <= 0xA0) || c == 0xAD || c == 0x034F || c == 0x061C || c == 0x115F ||
+           c == 0x1160 || c == 0x1680 || c == 0x17B4 || c == 0x17B5 ||
            (c >= 0x180B && c <= 0x180F) || (c >= 0x2000 && c <= 0x200F) ||
            (c >= 0x2028 && c <= 0x202F) || (c >= 0x205F && c <= 0x206F) || c == 0x3000 ||
            c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
@@ -20,7 +20,8 @@ bool IsHiddenCharacter(char16_t c) {
 void AppendHex(std::string& out, const char* prefix, unsigned value, int digits) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     out += prefix;
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += kHex[(value >> shift) & 0xF];
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        out += kHex[(value >> shift) & 0xF];
 }
 
 }  // namespace
@@ -66,11 +67,13 @@ std::string DumpIniFile(const TMemIniFile& ini) {
         out += "G " + EscapeForDump(section) + "\n";
         ini.ReadSection(section, names);
         for (const auto& name : names) {
-            if (name.empty()) continue;
+            if (name.empty())
+                continue;
             const std::u16string value = ini.ReadString(section, name, u"");
-            if (!IsUsableEntry(name, value)) continue;
-            out += "  E " + EscapeForDump(EntryCaption(value, name)) + " | " +
-                   EscapeForDump(name) + "\n";
+            if (!IsUsableEntry(name, value))
+                continue;
+            out += "  E " + EscapeForDump(EntryCaption(value, name)) + " | " + EscapeForDump(name) +
+                   "\n";
         }
     }
     return out;

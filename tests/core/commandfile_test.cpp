@@ -21,7 +21,7 @@ struct PathCase {
 };
 
 Outcome Apply(std::u16string (*rule)(std::u16string_view), const std::u16string& exe,
-            std::u16string& path) {
+              std::u16string& path) {
     try {
         path = rule(exe);
         return Outcome::Path;

@@ -14,9 +14,13 @@ namespace {
 
 using test::TempDir;
 
-std::unique_ptr<LegacyDecoder> Utf8Legacy() { return MakeLegacyDecoder("UTF-8"); }
+std::unique_ptr<LegacyDecoder> Utf8Legacy() {
+    return MakeLegacyDecoder("UTF-8");
+}
 
-TMemIniFile Ini(std::string_view bytes) { return TMemIniFile::FromBytes(bytes, &Utf8Legacy); }
+TMemIniFile Ini(std::string_view bytes) {
+    return TMemIniFile::FromBytes(bytes, &Utf8Legacy);
+}
 
 std::vector<std::u16string> Sections(const TMemIniFile& ini) {
     TStringList list;
@@ -36,17 +40,17 @@ TMemIniFile Load(const std::filesystem::path& path) {
 }
 
 TEST(IniQueriesTest, SectionAndKeyLookUpIgnoreCaseAndTakeTheFirstMatch) {
-    const auto ini = Ini(
-        "[Work]\n"
-        "C:\\Tools=Tools folder\n"
-        "c:\\tools=second value\n"
-        "bare line\n"
-        "=no name\n"
-        "Empty=\n"
-        "[WORK]\n"
-        "D:\\Later=never seen\n"
-        "[Straße]\n"
-        "Ä=umlaut\n");
+    const auto ini =
+        Ini("[Work]\n"
+            "C:\\Tools=Tools folder\n"
+            "c:\\tools=second value\n"
+            "bare line\n"
+            "=no name\n"
+            "Empty=\n"
+            "[WORK]\n"
+            "D:\\Later=never seen\n"
+            "[Straße]\n"
+            "Ä=umlaut\n");
     EXPECT_EQ(Sections(ini), (std::vector<std::u16string>{u"Work", u"WORK", u"Straße"}));
     const std::vector<std::u16string> work = {u"C:\\Tools", u"c:\\tools", u"", u"", u"Empty"};
     EXPECT_EQ(Names(ini, u"work"), work);
@@ -60,7 +64,7 @@ TEST(IniQueriesTest, SectionAndKeyLookUpIgnoreCaseAndTakeTheFirstMatch) {
         {u"Work", u"bare line", u"<DEF>"},
         {u"Work", u"Empty", u""},
         {u"Work", u"D:\\Later", u"<DEF>"},
-        {u"STRASSE", u"ä", u"<DEF>"},              // ß has no one-unit upper case
+        {u"STRASSE", u"ä", u"<DEF>"},  // ß has no one-unit upper case
         {u"STRAßE", u"ä", u"umlaut"},
         {u"Nowhere", u"C:\\Tools", u"<DEF>"},
     };
@@ -80,8 +84,10 @@ TEST(IniQueriesTest, LargeSectionsWithRepeatedNamesAnswerLikeSmallOnes) {
     // Large enough to be looked up through the section's index.
     std::string text = "[big]\n";
     for (int i = 0; i < 3000; ++i) {
-        text += (i % 3 == 0 ? "Name" : i % 3 == 1 ? "NAME" : "name") + std::to_string(i % 100) +
-                "=v" + std::to_string(i) + "\n";
+        text += (i % 3 == 0   ? "Name"
+                 : i % 3 == 1 ? "NAME"
+                              : "name") +
+                std::to_string(i % 100) + "=v" + std::to_string(i) + "\n";
     }
     text += "bare\n";
     const auto ini = Ini(text);
@@ -105,7 +111,8 @@ TEST(IniQueriesTest, DegenerateFilesLoad) {
     EXPECT_EQ(Sections(Ini(std::string(1u << 20, '[') + "]")).size(), 1u);
 
     std::string manyHeaders;
-    for (int i = 0; i < 100000; ++i) manyHeaders += "[S]\n";
+    for (int i = 0; i < 100000; ++i)
+        manyHeaders += "[S]\n";
     const auto headers = Ini(manyHeaders + "k=v\n");
     EXPECT_EQ(Sections(headers).size(), 100000u);
     EXPECT_EQ(headers.ReadString(u"s", u"k", u""), u"");  // k belongs to the last S only
@@ -162,9 +169,11 @@ TEST(IniFileTest, LargeFilesDecodeTheSameAcrossReadChunks) {
     // Multi-byte characters straddle every read boundary of a file this size.
     std::string text = "\xEF\xBB\xBF[s]\n";
     std::u16string expectedValue;
-    for (int i = 0; i < 40000; ++i) expectedValue += u"あ";
+    for (int i = 0; i < 40000; ++i)
+        expectedValue += u"あ";
     text += "k=";
-    for (int i = 0; i < 40000; ++i) text += "\xE3\x81\x82";
+    for (int i = 0; i < 40000; ++i)
+        text += "\xE3\x81\x82";
     text += "\nlast=1\n";
     TempDir dir;
     test::WriteBytes(dir / "big.ini", text);

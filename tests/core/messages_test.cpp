@@ -21,10 +21,11 @@ TEST(FullStopTest, AppendsAfterCodesAboveFullStop) {
         {u"(x)", u"(x)"},
         {u"a,", u"a,"},
         {u"trailing ", u"trailing "},
-        {u"dash-", u"dash-"},  // U+002D
+        {u"dash-", u"dash-"},     // U+002D
         {u"slash/", u"slash/."},  // U+002F
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(WithFullStop(in), out);
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(WithFullStop(in), out);
 }
 
 TEST(ErrorBoxTextTest, ShowsInnermostNonEmptyMessage) {

@@ -9,8 +9,12 @@ namespace {
 
 using namespace std::string_literals;
 
-std::unique_ptr<LegacyDecoder> Utf8Legacy() { return MakeLegacyDecoder("UTF-8"); }
-std::unique_ptr<LegacyDecoder> Cp932Legacy() { return MakeLegacyDecoder("CP932"); }
+std::unique_ptr<LegacyDecoder> Utf8Legacy() {
+    return MakeLegacyDecoder("UTF-8");
+}
+std::unique_ptr<LegacyDecoder> Cp932Legacy() {
+    return MakeLegacyDecoder("CP932");
+}
 
 struct DecodeCase {
     const char* name;
@@ -34,9 +38,13 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 class DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
-std::string CaseName(const testing::TestParamInfo<DecodeCase>& c) { return c.param.name; }
+std::string CaseName(const testing::TestParamInfo<DecodeCase>& c) {
+    return c.param.name;
+}
 
 TEST_P(DecodeTest, WholeAndInChunks) {
     const DecodeCase& c = GetParam();
@@ -48,47 +56,54 @@ TEST_P(DecodeTest, WholeAndInChunks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Marks, DecodeTest,
-    testing::Values(
-        DecodeCase{"Empty", "", u""},
-        DecodeCase{"OnlyUtf8Mark", kBom, u""},
-        DecodeCase{"Utf8Mark", kBom + "[a]\r\nx=\xE3\x81\x82", u"[a]\r\nx=あ"},
-        DecodeCase{"SecondUtf8MarkIsText", kBom + kBom + "[a]", u"\uFEFF[a]"},
-        DecodeCase{"PartialMarkIsLegacy", "\xEF\xBB", u"\uFFFD"},
-        DecodeCase{"Utf8FourByte", kBom + "\xF0\x9F\x93\x81", u"\U0001F4C1"},
-        DecodeCase{"Utf16LE", "\xFF\xFE[\0a\0]\0B0"s, u"[a]\u3042"},
-        DecodeCase{"Utf16BE", "\xFE\xFF\0[\0a\0]0B"s, u"[a]\u3042"},
-        DecodeCase{"Utf16OddByteDropped", "\xFF\xFE" "A\0B"s, u"A"},
-        DecodeCase{"Utf16LoneSurrogateKept", "\xFF\xFE\x00\xD8" "A\0"s,
-                   u"\xD800" u"A"},
-        DecodeCase{"Utf32MarkReadsEmpty", "\xFF\xFE\0\0A\0\0\0"s, u""},
-        DecodeCase{"Utf16WithoutMarkEndsAtFirstZero", "[\0a\0]\0"s, u"["}),
+    testing::Values(DecodeCase{"Empty", "", u""}, DecodeCase{"OnlyUtf8Mark", kBom, u""},
+                    DecodeCase{"Utf8Mark", kBom + "[a]\r\nx=\xE3\x81\x82", u"[a]\r\nx=あ"},
+                    DecodeCase{"SecondUtf8MarkIsText", kBom + kBom + "[a]", u"\uFEFF[a]"},
+                    DecodeCase{"PartialMarkIsLegacy", "\xEF\xBB", u"\uFFFD"},
+                    DecodeCase{"Utf8FourByte", kBom + "\xF0\x9F\x93\x81", u"\U0001F4C1"},
+                    DecodeCase{"Utf16LE", "\xFF\xFE[\0a\0]\0B0"s, u"[a]\u3042"},
+                    DecodeCase{"Utf16BE", "\xFE\xFF\0[\0a\0]0B"s, u"[a]\u3042"},
+                    DecodeCase{"Utf16OddByteDropped",
+                               "\xFF\xFE"
+                               "A\0B"s,
+                               u"A"},
+                    DecodeCase{"Utf16LoneSurrogateKept",
+                               "\xFF\xFE\x00\xD8"
+                               "A\0"s,
+                               u"\xD800"
+                               u"A"},
+                    DecodeCase{"Utf32MarkReadsEmpty", "\xFF\xFE\0\0A\0\0\0"s, u""},
+                    DecodeCase{"Utf16WithoutMarkEndsAtFirstZero", "[\0a\0]\0"s, u"["}),
     CaseName);
 
-INSTANTIATE_TEST_SUITE_P(
-    StrictUtf8, DecodeTest,
-    testing::Values(
-        DecodeCase{"StrayContinuation", kBom + "[a]\n\x80", u""},
-        DecodeCase{"Overlong", kBom + "\xC0\xAF", u""},
-        DecodeCase{"EncodedSurrogate", kBom + "\xED\xA0\x80", u""},
-        DecodeCase{"AboveUnicode", kBom + "\xF4\x90\x80\x80", u""},
-        DecodeCase{"TruncatedAtEnd", kBom + "[a]\xE3\x81", u""},
-        DecodeCase{"IllFormedAfterNulStillEmpties", kBom + "[a]\0\xFF"s, u""},
-        DecodeCase{"NulEndsText", kBom + "[a]\0[b]"s, u"[a]"}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(StrictUtf8, DecodeTest,
+                         testing::Values(DecodeCase{"StrayContinuation", kBom + "[a]\n\x80", u""},
+                                         DecodeCase{"Overlong", kBom + "\xC0\xAF", u""},
+                                         DecodeCase{"EncodedSurrogate", kBom + "\xED\xA0\x80", u""},
+                                         DecodeCase{"AboveUnicode", kBom + "\xF4\x90\x80\x80", u""},
+                                         DecodeCase{"TruncatedAtEnd", kBom + "[a]\xE3\x81", u""},
+                                         DecodeCase{"IllFormedAfterNulStillEmpties",
+                                                    kBom + "[a]\0\xFF"s, u""},
+                                         DecodeCase{"NulEndsText", kBom + "[a]\0[b]"s, u"[a]"}),
+                         CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Legacy, DecodeTest,
-    testing::Values(
-        DecodeCase{"Ascii", "[a]\nb=c", u"[a]\nb=c"},
-        DecodeCase{"Utf8Lenient", "a\xFF" "b\xE3\x81" "c", u"a\uFFFDb\uFFFDc"},
-        DecodeCase{"Utf8LenientTruncatedAtEnd", "a\xE3\x81", u"a\uFFFD"},
-        DecodeCase{"Utf8LenientSurrogateBytes", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
-        DecodeCase{"NulEndsText", "a\0b"s, u"a"},
-        DecodeCase{"Cp932", "x=\x82\xA0\x8A\xBF", u"x=あ漢", &Cp932Legacy},
-        DecodeCase{"Cp932BadBytesBecomeReplacement", "\x82\x0A" "b\x82", u"\uFFFD\nb\uFFFD",
-                   &Cp932Legacy},
-        DecodeCase{"Cp932NulEndsText", "\x82\xA0\0\x82\xA0"s, u"あ",
-                   &Cp932Legacy}),
+    testing::Values(DecodeCase{"Ascii", "[a]\nb=c", u"[a]\nb=c"},
+                    DecodeCase{"Utf8Lenient",
+                               "a\xFF"
+                               "b\xE3\x81"
+                               "c",
+                               u"a\uFFFDb\uFFFDc"},
+                    DecodeCase{"Utf8LenientTruncatedAtEnd", "a\xE3\x81", u"a\uFFFD"},
+                    DecodeCase{"Utf8LenientSurrogateBytes", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+                    DecodeCase{"NulEndsText", "a\0b"s, u"a"},
+                    DecodeCase{"Cp932", "x=\x82\xA0\x8A\xBF", u"x=あ漢", &Cp932Legacy},
+                    DecodeCase{"Cp932BadBytesBecomeReplacement",
+                               "\x82\x0A"
+                               "b\x82",
+                               u"\uFFFD\nb\uFFFD", &Cp932Legacy},
+                    DecodeCase{"Cp932NulEndsText", "\x82\xA0\0\x82\xA0"s, u"あ", &Cp932Legacy}),
     CaseName);
 
 TEST(LegacyDecoderTest, AsciiLocaleNamesReadAsUtf8) {
@@ -110,7 +125,9 @@ TEST(TextLoaderTest, StopsAskingForInputAtNul) {
 
 TEST(TextLoaderTest, KeepsReadingStrictUtf8AfterNul) {
     TextLoader loader(&Utf8Legacy);
-    loader.Feed(reinterpret_cast<const unsigned char*>("\xEF\xBB\xBF" "ab\0cd"), 8);
+    loader.Feed(reinterpret_cast<const unsigned char*>("\xEF\xBB\xBF"
+                                                       "ab\0cd"),
+                8);
     EXPECT_TRUE(loader.WantsMore());
     EXPECT_EQ(loader.Encoding(), TextEncoding::Utf8);
     EXPECT_EQ(loader.Finish(), u"ab");

@@ -7,14 +7,25 @@ namespace {
 
 TEST(UpcaseTest, MapsOneCodeUnitToOne) {
     const std::pair<char16_t, char16_t> cases[] = {
-        {u'a', u'A'},         {u'z', u'Z'},          {u'A', u'A'},
-        {u'1', u'1'},         {u'[', u'['},          {u'ä', u'Ä'},
-        {u'ÿ', u'Ÿ'},         {u'ı', u'I'},          {u'ß', u'ß'},  // no one-unit upper case
-        {u'ж', u'Ж'},         {u'ς', u'Σ'},          {u'ａ', u'Ａ'},
-        {u'ǆ', u'Ǆ'},         {u'あ', u'あ'},        {char16_t(0xD801), char16_t(0xD801)},
+        {u'a', u'A'},
+        {u'z', u'Z'},
+        {u'A', u'A'},
+        {u'1', u'1'},
+        {u'[', u'['},
+        {u'ä', u'Ä'},
+        {u'ÿ', u'Ÿ'},
+        {u'ı', u'I'},
+        {u'ß', u'ß'},  // no one-unit upper case
+        {u'ж', u'Ж'},
+        {u'ς', u'Σ'},
+        {u'ａ', u'Ａ'},
+        {u'ǆ', u'Ǆ'},
+        {u'あ', u'あ'},
+        {char16_t(0xD801), char16_t(0xD801)},
         {char16_t(0xDC28), char16_t(0xDC28)},  // halves of a supplementary letter stay
     };
-    for (auto [in, out] : cases) EXPECT_EQ(UpcaseUnit(in), out) << int(in);
+    for (auto [in, out] : cases)
+        EXPECT_EQ(UpcaseUnit(in), out) << int(in);
 }
 
 TEST(UpcaseTest, MatchesWithoutFoldingAnythingElse) {

@@ -14,13 +14,19 @@ TEST(PathTest, AnyByteStringRoundTrips) {
         "/tmp/\xF0\x9F\x93\x81-emoji",
         std::string("\x80\xFF\xC0\xAF", 4),
     };
-    for (const auto& name : names) EXPECT_EQ(PathToNative(PathFromNative(name)), name);
+    for (const auto& name : names)
+        EXPECT_EQ(PathToNative(PathFromNative(name)), name);
 }
 
 TEST(Utf8Test, ConversionsReplaceWhatCannotBeRepresented) {
-    EXPECT_EQ(ToUtf8(u"a\xD800" u"b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(ToUtf8(u"a\xD800"
+                     u"b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(ToUtf8(u"\U0001F4C1"), "\xF0\x9F\x93\x81");
-    EXPECT_EQ(FromUtf8("a\xFF" "b"), u"a\uFFFDb");
+    EXPECT_EQ(FromUtf8("a\xFF"
+                       "b"),
+              u"a\uFFFDb");
     EXPECT_EQ(FromUtf8("\xE3\x81\x82"), u"あ");
 }
 

@@ -12,7 +12,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::RunProcess;
 
-std::string Tool() { return HM_INI_TOOL; }
+std::string Tool() {
+    return HM_INI_TOOL;
+}
 
 const test::ProcessOptions kUtf8Locale{false, {"LC_ALL=C.UTF-8"}};
 
@@ -22,14 +24,16 @@ TEST(HollowmereIniTest, GoldenFiles) {
     const bool update = std::getenv("HM_UPDATE_GOLDEN") != nullptr;
     int checked = 0;
     for (const auto& entry : fs::directory_iterator(test::DataDir() / "ini")) {
-        if (entry.path().extension() != ".ini") continue;
+        if (entry.path().extension() != ".ini")
+            continue;
         SCOPED_TRACE(entry.path().filename().string());
         const auto result = RunProcess({Tool(), entry.path().string()}, kUtf8Locale);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.err, "");
         auto expectedPath = entry.path();
         expectedPath.replace_extension(".expected");
-        if (update) test::WriteBytes(expectedPath, result.out);
+        if (update)
+            test::WriteBytes(expectedPath, result.out);
         ASSERT_TRUE(fs::exists(expectedPath));
         EXPECT_EQ(result.out, test::ReadBytes(expectedPath));
         ++checked;
@@ -50,7 +54,8 @@ TEST(HollowmereIniTest, WithoutArgumentReadsTheFileBesideTheExecutable) {
     test::WriteBytes(dir / "ini" / "command.ini", "[Work]\r\n/srv=Server\r\n");
     const auto result = RunProcess({(dir / "hollowmere-ini").string()}, kUtf8Locale);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.out, "S Work\n  K /srv = Server\nCATALOGUE\nG Work\n  E Server - /srv | /srv\n");
+    EXPECT_EQ(result.out,
+              "S Work\n  K /srv = Server\nCATALOGUE\nG Work\n  E Server - /srv | /srv\n");
 }
 
 TEST(HollowmereIniTest, UnreadableFileIsAnError) {

@@ -17,7 +17,8 @@ TEST(EscapeForDumpTest, MakesEveryCharacterVisible) {
         {u"\xD800x\xDC00", "\\uD800x\\uDC00"},
         {u"\xDC00\xD800", "\\uDC00\\uD800"},  // halves in the wrong order
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(EscapeForDump(in), out);
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(EscapeForDump(in), out);
 }
 
 }  // namespace

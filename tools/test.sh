@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Linux build, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the style check and a
+# short fuzzing run of every parser.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/install-deps.sh
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+
+echo "== Style"
+tools/check-format.sh
+
+for preset in linux linux-asan; do
+    echo "== Build and test: $preset"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset" --no-tests=error
+done
+
+echo "== Fuzzing (${HM_FUZZ_SECONDS:-45} s per target)"
+fuzz/run.sh "${HM_FUZZ_SECONDS:-45}"
+echo "All tests passed."
