@@ -3,7 +3,7 @@ include(${PROJECT_SOURCE_DIR}/cmake/VersionInfo.cmake)
 include(GoogleTest)
 
 add_executable(hm_versioninfo_tests ${CMAKE_CURRENT_LIST_DIR}/versioninfo_test.cpp)
-target_link_libraries(hm_versioninfo_tests PRIVATE hm_core GTest::gtest_main)
+target_link_libraries(hm_versioninfo_tests PRIVATE hm_core hm_test_support GTest::gtest_main)
 # The test program carries the block as the program does, and a stripped copy
 # of it shows that the block outlives strip.
 hm_embed_version(hm_versioninfo_tests)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ustring.h"
+#include "testsupport.h"
 
 #ifdef __linux__
 #include <sys/stat.h>
@@ -23,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using hm::EJclFileVersionInfoError;
 using hm::TJclFileVersionInfo;
+using hm::test::TempDir;
 
 const fs::path kData = HM_VERSION_TEST_DATA;
 
@@ -45,26 +47,6 @@ std::vector<char> ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-class TempDir {
-  public:
-    TempDir() {
-        path_ =
-            fs::temp_directory_path() /
-            ("hm-versioninfo-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // The values that the project's version data puts into every build.
 void ExpectProjectValues(const TJclFileVersionInfo& info) {
@@ -221,6 +203,35 @@ TEST(VersionInfo, ReportsTheSystemsReadFailure) {
     }
 }
 #endif
+
+// Permission bits bind only an unprivileged user, so the reader runs as one:
+// a file it may not read is the system's failure; a file inside a folder it
+// may not search cannot even be looked up, so it does not exist.
+TEST(VersionInfo, PermissionsDeniedBySystem) {
+    TempDir dir;
+    const fs::path unreadable = dir.path() / "unreadable.exe";
+    const fs::path closed = dir.path() / "closed";
+    fs::copy_file(kData / "hollowmere-pe64.exe", unreadable);
+    fs::create_directory(closed);
+    fs::copy_file(kData / "hollowmere-pe64.exe", closed / "inside.exe");
+    fs::permissions(unreadable, fs::perms::none);
+    fs::permissions(closed, fs::perms::none);
+    const auto messageOf = [](const fs::path& path) {
+        return hm::test::RunInChild(
+                   [&](std::string& out) {
+                       const std::optional<std::u16string> error = ErrorOf(path);
+                       out = error ? hm::ToUtf8(*error) : "read";
+                       return 0;
+                   },
+                   true)
+            .out;
+    };
+    EXPECT_EQ(messageOf(unreadable),
+              "システム エラー。コード: 13。\n" + std::system_category().message(EACCES));
+    EXPECT_EQ(messageOf(closed / "inside.exe"),
+              "The file " + (closed / "inside.exe").string() + " does not exist");
+    fs::permissions(closed, fs::perms::owner_all);
+}
 
 TEST(VersionInfo, SystemErrorMessageWithoutACode) {
     EXPECT_EQ(hm::SystemErrorMessage(0, u""), u"OS 機能呼び出しの失敗");
