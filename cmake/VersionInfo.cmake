@@ -27,11 +27,13 @@ add_custom_command(
     DEPENDS ${HM_VERSION_GENERATOR} ${HM_VERSION_DATA}
     COMMENT "Generating the version block from resources/version.json"
     VERBATIM)
-# An object library: its object goes into each target as it is, never through
-# an archive from which an unreferenced member would be left out.
-add_library(hm_version_block OBJECT ${_hm_version_cpp})
-hm_warnings(hm_version_block)
 add_custom_target(hm_version_files DEPENDS ${HM_VERSION_BLOCK} ${HM_VERSION_RC})
+if(NOT WIN32)
+    # An object library: its object goes into each target as it is, never
+    # through an archive from which an unreferenced member would be left out.
+    add_library(hm_version_block OBJECT ${_hm_version_cpp})
+    hm_warnings(hm_version_block)
+endif()
 
 function(hm_embed_version target)
     if(WIN32)
