@@ -7,5 +7,10 @@ function(hm_warnings target)
         target_compile_options(${target} PRIVATE
             -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wcast-qual
             -Wformat=2 -Wimplicit-fallthrough -Werror)
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+            # GCC 12 reports std::u16string concatenation at -O3 as overlapping
+            # memcpy (GCC bug 105329): a false positive in the standard library.
+            target_compile_options(${target} PRIVATE -Wno-restrict)
+        endif()
     endif()
 endfunction()

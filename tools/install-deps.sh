@@ -9,9 +9,10 @@ packages=(
     # tests, fuzzing, benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev libinih-dev unicode-data
     python3
-    # the version reader's comparison with pefile on Wine's PE files (libwine),
-    # and windres to check the generated Windows resource script
-    python3-pefile wine64 binutils-mingw-w64-x86-64
+    # the Windows builds, and Wine to run the 64-bit one's tests
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 wine64
+    # the version reader's comparison with pefile on Wine's PE files (libwine)
+    python3-pefile
 )
 if [ "${1:-}" != "--core" ]; then
     packages+=(

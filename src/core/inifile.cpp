@@ -1,5 +1,7 @@
 #include "inifile.h"
 
+#include <new>
+
 #include "exceptions.h"
 #include "messages.h"
 #include "os.h"
@@ -38,16 +40,21 @@ inline bool IsLineBreak(char16_t c) {
 
 TMemIniFile::TMemIniFile(std::u16string fileName, LegacyDecoderFactory legacy)
     : fileName_(std::move(fileName)) {
-    TextLoader loader(legacy);
-    const auto result = os::ReadFileChunks(
-        fileName_, [&](uint64_t size) { loader.ReserveForBytes(static_cast<size_t>(size)); },
-        [&](const unsigned char* data, size_t size) {
-            loader.Feed(data, size);
-            return loader.WantsMore();
-        });
-    if (result == os::OpenResult::Absent)
-        return;
-    Parse(loader.Finish());
+    try {
+        TextLoader loader(legacy);
+        const auto result = os::ReadFileChunks(
+            fileName_, [&](uint64_t size) { loader.ReserveForBytes(size); },
+            [&](const unsigned char* data, size_t size) {
+                loader.Feed(data, size);
+                return loader.WantsMore();
+            });
+        if (result == os::OpenResult::Absent)
+            return;
+        Parse(loader.Finish());
+    } catch (const std::bad_alloc&) {
+        // A file larger than memory is reported like any other failure.
+        throw EOutOfMemory(std::u16string(kOutOfMemoryMessage));
+    }
 }
 
 TMemIniFile TMemIniFile::FromBytes(std::string_view bytes, LegacyDecoderFactory legacy) {

@@ -209,7 +209,7 @@ bool IsUtf8Compatible(std::string_view charset) {
             name += static_cast<char>((c >= 'a' && c <= 'z') ? c - 32 : c);
     }
     return name.empty() || name == "UTF8" || name == "ANSIX3.41968" || name == "ASCII" ||
-           name == "USASCII" || name == "646";
+           name == "USASCII" || name == "646" || name == "CP65001" || name == "CP20127";
 }
 
 }  // namespace
@@ -234,8 +234,10 @@ TextLoader::TextLoader(LegacyDecoderFactory legacy) : legacyFactory_(legacy) {}
 
 TextLoader::~TextLoader() = default;
 
-void TextLoader::ReserveForBytes(size_t fileSize) {
-    reserveBytes_ = fileSize;
+void TextLoader::ReserveForBytes(uint64_t fileSize) {
+    // The text holds at most 2^32 code units; beyond that the buffer grows as
+    // the file is read, and fails when memory or that limit runs out.
+    reserveBytes_ = std::min<uint64_t>(fileSize, UINT32_MAX);
 }
 
 void TextLoader::Feed(const unsigned char* data, size_t size) {
@@ -272,15 +274,15 @@ void TextLoader::Start() {
     switch (encoding_) {
         case TextEncoding::Utf8:
             utf8_ = std::make_unique<Utf8State>();
-            text_.reserve(reserveBytes_ + 1);
+            text_.reserve(static_cast<size_t>(reserveBytes_) + 1);
             break;
         case TextEncoding::Legacy:
             legacy_ = legacyFactory_();
-            text_.reserve(reserveBytes_ + 1);
+            text_.reserve(static_cast<size_t>(reserveBytes_) + 1);
             break;
         case TextEncoding::Utf16LE:
         case TextEncoding::Utf16BE:
-            text_.reserve(reserveBytes_ / 2 + 1);
+            text_.reserve(static_cast<size_t>(reserveBytes_ / 2) + 1);
             break;
     }
     os::PrepareLargeBuffer(text_.data(), text_.capacity() * sizeof(char16_t));

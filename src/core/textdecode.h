@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,7 +51,7 @@ class TextLoader {
 
     // Room for the text of a file of this many bytes, so that growing the
     // buffer never doubles the memory at its peak.
-    void ReserveForBytes(size_t fileSize);
+    void ReserveForBytes(uint64_t fileSize);
     void Feed(const unsigned char* data, size_t size);
     // False once the rest of the input cannot change the text (NUL reached,
     // or strict UTF-8 already failed).
@@ -80,7 +81,7 @@ class TextLoader {
     size_t headSize_ = 0;
     unsigned char odd_ = 0;
     size_t oddSize_ = 0;
-    size_t reserveBytes_ = 0;
+    uint64_t reserveBytes_ = 0;
     std::u16string text_;
     std::u16string scratch_;
 };

@@ -11,18 +11,39 @@
 #include "core/ustring.h"
 #include "inidump.h"
 
-int main(int argc, char** argv) {
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+
+using ArgChar = wchar_t;
+std::u16string Argument(const wchar_t* arg) {
+    return reinterpret_cast<const char16_t*>(arg);
+}
+#define HM_MAIN wmain
+#else
+using ArgChar = char;
+std::u16string Argument(const char* arg) {
+    return hm::PathFromNative(arg);
+}
+#define HM_MAIN main
+#endif
+
+int HM_MAIN(int argc, ArgChar** argv) {
     std::setlocale(LC_ALL, "");
-    if (argc > 2 || (argc == 2 && (std::string_view(argv[1]) == "--help" ||
-                                   std::string_view(argv[1]) == "-h"))) {
-        std::fprintf(argc > 2 ? stderr : stdout,
+#ifdef _WIN32
+    // The output is UTF-8 with "\n" line ends on every system.
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    const std::u16string first = argc >= 2 ? Argument(argv[1]) : std::u16string();
+    if (argc > 2 || (argc == 2 && (first == u"--help" || first == u"-h"))) {
+        std::fprintf(argc > 2 ? stderr : stdout, "%s",
                      "usage: hollowmere-ini [FILE]\n"
                      "Prints the sections and entries that Hollowmere reads from FILE\n"
                      "(default: ini/command.ini beside the program) and the catalogue it shows.\n");
         return argc > 2 ? 2 : 0;
     }
     try {
-        const std::u16string path = argc == 2 ? hm::PathFromNative(argv[1]) : hm::CommandFilePath();
+        const std::u16string path = argc == 2 ? first : hm::CommandFilePath();
         const hm::TMemIniFile ini(path);
         const std::string dump = hm::DumpIniFile(ini);
         std::fwrite(dump.data(), 1, dump.size(), stdout);

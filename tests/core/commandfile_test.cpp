@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <filesystem>
 #include <optional>
 
@@ -92,8 +96,18 @@ TEST(CommandFilePathTest, PosixRules) {
 }
 
 TEST(CommandFilePathTest, IsBesideTheRunningExecutable) {
+#ifdef _WIN32
+    wchar_t exe[MAX_PATH + 1];
+    const DWORD n = ::GetModuleFileNameW(nullptr, exe, MAX_PATH + 1);
+    const std::u16string expected =
+        std::filesystem::path(std::wstring(exe, n)).parent_path().u16string() +
+        u"\\ini\\command.ini";
+#else
     const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-    EXPECT_EQ(CommandFilePath(), PathFromNative((exe.parent_path() / "ini/command.ini").string()));
+    const std::u16string expected =
+        PathFromNative((exe.parent_path() / "ini/command.ini").string());
+#endif
+    EXPECT_EQ(CommandFilePath(), expected);
 }
 
 }  // namespace

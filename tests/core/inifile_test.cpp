@@ -1,9 +1,13 @@
 #include "core/inifile.h"
 
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
+#endif
 
 #include "core/exceptions.h"
 #include "core/ustring.h"
@@ -35,8 +39,16 @@ std::vector<std::u16string> Names(const TMemIniFile& ini, std::u16string_view se
     return {list.begin(), list.end()};
 }
 
+std::u16string U16(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return path.u16string();
+#else
+    return PathFromNative(path.string());
+#endif
+}
+
 TMemIniFile Load(const std::filesystem::path& path) {
-    return TMemIniFile(PathFromNative(path.string()), &Utf8Legacy);
+    return TMemIniFile(U16(path), &Utf8Legacy);
 }
 
 TEST(IniQueriesTest, SectionAndKeyLookUpIgnoreCaseAndTakeTheFirstMatch) {
@@ -121,16 +133,48 @@ TEST(IniQueriesTest, DegenerateFilesLoad) {
 TEST(IniFileTest, AbsentFilesGiveAnEmptyReader) {
     TempDir dir;
     std::filesystem::create_directories(dir / "folder");
+    test::WriteBytes(dir / "file", "[a]\n");
+    for (const char* name : {"missing", "missing-dir/command.ini", "file/command.ini", "folder"}) {
+        const auto ini = Load(dir / name);
+        EXPECT_TRUE(Sections(ini).empty()) << name;
+        EXPECT_EQ(ini.FileName(), U16(dir / name));
+    }
+}
+
+#ifdef _WIN32
+TEST(IniFileTest, FileHeldOpenForWritingRaisesFOpenError) {
+    TempDir dir;
+    const auto path = dir / "command.ini";
+    test::WriteBytes(path, "[a]\n");
+    const HANDLE writer =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    try {
+        Load(path);
+        ADD_FAILURE() << "loaded a file held open for writing";
+    } catch (const EFOpenError& e) {
+        std::u16string prefix = u"ファイル ";
+        prefix += U16(path);
+        prefix += u" は開けません。 ";
+        EXPECT_EQ(e.Message().substr(0, prefix.size()), prefix);
+        EXPECT_GT(e.Message().size(), prefix.size() + 1);  // the system's text follows
+        EXPECT_EQ(e.Message().back(), u' ');
+    }
+    ::CloseHandle(writer);
+    EXPECT_EQ(Sections(Load(path)).size(), 1u);  // readable again once the writer is gone
+}
+#else
+TEST(IniFileTest, LinksAndSpecialFilesGiveAnEmptyReader) {
+    TempDir dir;
+    std::filesystem::create_directories(dir / "folder");
     std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
     std::filesystem::create_symlink(dir / "loop", dir / "loop");
     std::filesystem::create_symlink(dir / "folder", dir / "link-to-folder");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);  // must not block
     test::WriteBytes(dir / "file", "[a]\n");
-    for (const char* name : {"missing", "missing-dir/command.ini", "file/command.ini", "folder",
-                             "dangling", "loop", "link-to-folder", "fifo"}) {
-        const auto ini = Load(dir / name);
-        EXPECT_TRUE(Sections(ini).empty()) << name;
-        EXPECT_EQ(ini.FileName(), PathFromNative((dir / name).string()));
+    for (const char* name : {"dangling", "loop", "link-to-folder", "fifo"}) {
+        EXPECT_TRUE(Sections(Load(dir / name)).empty()) << name;
     }
 }
 
@@ -164,6 +208,7 @@ TEST(IniFileTest, UnreadableFileRaisesFOpenErrorNamingThePath) {
     EXPECT_EQ(result.exitCode, 0) << result.out;
     EXPECT_EQ(result.out, "ファイル " + path.string() + " は開けません。 Permission denied ");
 }
+#endif
 
 TEST(IniFileTest, LargeFilesDecodeTheSameAcrossReadChunks) {
     // Multi-byte characters straddle every read boundary of a file this size.

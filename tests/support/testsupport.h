@@ -22,7 +22,9 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+    std::filesystem::path operator/(const std::filesystem::path& name) const {
+        return path_ / name;
+    }
 
   private:
     std::filesystem::path path_;
@@ -43,10 +45,12 @@ struct ProcessOptions {
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+#ifndef _WIN32
 // Runs fn in a forked child (as the unprivileged user when dropRoot and
 // root); what it writes to its string comes back as out, its result as the
 // exit code.
 ProcessResult RunInChild(const std::function<int(std::string& out)>& fn, bool dropRoot);
+#endif
 
 // Whether permission bits can deny this process anything (not for root).
 bool PermissionsApply();

@@ -1,0 +1,211 @@
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "exceptions.h"
+#include "messages.h"
+#include "os.h"
+
+namespace hm::os {
+
+namespace {
+
+const wchar_t* Wide(const std::u16string& s) {
+    return reinterpret_cast<const wchar_t*>(s.c_str());
+}
+
+std::u16string SystemErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::u16string result(reinterpret_cast<const char16_t*>(text), n);
+    if (text)
+        ::LocalFree(text);
+    return result;
+}
+
+class Handle {
+  public:
+    explicit Handle(HANDLE h) : h_(h) {}
+    ~Handle() {
+        if (h_ != INVALID_HANDLE_VALUE)
+            ::CloseHandle(h_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    HANDLE get() const { return h_; }
+
+  private:
+    HANDLE h_;
+};
+
+HANDLE OpenForReading(const std::u16string& path) {
+    // Others may read the file while we do, but not write it.
+    return ::CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+bool IsPresent(const std::u16string& path) {
+    const DWORD attributes = ::GetFileAttributesW(Wide(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+            error == ERROR_INVALID_NAME) {
+            return false;
+        }
+        // Attributes may be denied while the folder can still be listed.
+        WIN32_FIND_DATAW found;
+        const HANDLE search = ::FindFirstFileW(Wide(path), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return false;
+        ::FindClose(search);
+        return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return false;
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // A link counts only when its target can be reached.
+        Handle target(OpenForReading(path));
+        if (target.get() == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_SHARING_VIOLATION) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A Windows code page through MultiByteToWideChar. A lead byte at the end of
+// a chunk waits for its trail byte in the next one.
+class CodePageDecoder final : public LegacyDecoder {
+  public:
+    explicit CodePageDecoder(UINT codePage) : codePage_(codePage) {
+        CPINFO info{};
+        doubleByte_ = ::GetCPInfo(codePage, &info) && info.MaxCharSize == 2;
+    }
+
+    void Feed(const unsigned char* data, size_t size, std::u16string& out) override {
+        if (size == 0)
+            return;
+        if (hasLead_) {
+            const unsigned char pair[2] = {lead_, data[0]};
+            hasLead_ = false;
+            Convert(pair, 2, out);
+            ++data;
+            --size;
+        }
+        size_t whole = size;
+        if (doubleByte_) {
+            size_t i = 0;
+            while (i < size)
+                i += ::IsDBCSLeadByteEx(codePage_, data[i]) ? 2 : 1;
+            if (i > size) {
+                whole = size - 1;
+                lead_ = data[whole];
+                hasLead_ = true;
+            }
+        }
+        Convert(data, whole, out);
+    }
+
+    void Finish(std::u16string& out) override {
+        if (hasLead_) {
+            hasLead_ = false;
+            out += u'\xFFFD';
+        }
+    }
+
+  private:
+    void Convert(const unsigned char* data, size_t size, std::u16string& out) const {
+        // Large chunks go in slices that the API's int sizes can hold.
+        constexpr size_t kSlice = size_t{1} << 20;
+        while (size > 0) {
+            size_t n = size < kSlice ? size : kSlice;
+            if (doubleByte_ && n < size) {
+                size_t i = 0;
+                while (i < n)
+                    i += ::IsDBCSLeadByteEx(codePage_, data[i]) ? 2 : 1;
+                n = i;
+            }
+            const auto* bytes = reinterpret_cast<const char*>(data);
+            const int units =
+                ::MultiByteToWideChar(codePage_, 0, bytes, static_cast<int>(n), nullptr, 0);
+            const size_t old = out.size();
+            out.resize(old + static_cast<size_t>(units));
+            ::MultiByteToWideChar(codePage_, 0, bytes, static_cast<int>(n),
+                                  reinterpret_cast<wchar_t*>(out.data() + old), units);
+            data += n;
+            size -= n;
+        }
+    }
+
+    UINT codePage_;
+    bool doubleByte_ = false;
+    bool hasLead_ = false;
+    unsigned char lead_ = 0;
+};
+
+}  // namespace
+
+std::u16string ExecutablePath() {
+    // Room for 260 characters: a longer path arrives cut, and is then too long
+    // all the same.
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD n = ::GetModuleFileNameW(nullptr, buffer, MAX_PATH + 1);
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer), n);
+}
+
+OpenResult ReadFileChunks(const std::u16string& path, const std::function<void(uint64_t)>& sizeHint,
+                          const std::function<bool(const unsigned char*, size_t)>& chunk) {
+    if (!IsPresent(path))
+        return OpenResult::Absent;
+    Handle file(OpenForReading(path));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        throw EFOpenError(FileOpenErrorMessage(path, SystemErrorText(::GetLastError())));
+    }
+    LARGE_INTEGER size{};
+    if (::GetFileSizeEx(file.get(), &size))
+        sizeHint(static_cast<uint64_t>(size.QuadPart));
+    std::vector<unsigned char> buffer(size_t{1} << 17);
+    for (;;) {
+        DWORD n = 0;
+        if (!::ReadFile(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n,
+                        nullptr)) {
+            throw EFOpenError(FileOpenErrorMessage(path, SystemErrorText(::GetLastError())));
+        }
+        if (n == 0 || !chunk(buffer.data(), n))
+            break;
+    }
+    return OpenResult::Opened;
+}
+
+void PrepareLargeBuffer(void*, size_t) {}
+
+std::string SystemCharset() {
+    return "CP" + std::to_string(::GetACP());
+}
+
+std::unique_ptr<LegacyDecoder> MakeCharsetDecoder(std::string_view charset) {
+    if (charset.size() < 3 || (charset[0] != 'C' && charset[0] != 'c') ||
+        (charset[1] != 'P' && charset[1] != 'p')) {
+        return nullptr;
+    }
+    UINT codePage = 0;
+    for (char c : charset.substr(2)) {
+        if (c < '0' || c > '9' || codePage > 100000)
+            return nullptr;
+        codePage = codePage * 10 + static_cast<UINT>(c - '0');
+    }
+    // UTF-8 as a code page is read by the core's own lenient decoder.
+    if (codePage == CP_UTF8 || !::IsValidCodePage(codePage))
+        return nullptr;
+    return std::make_unique<CodePageDecoder>(codePage);
+}
+
+}  // namespace hm::os
