@@ -12,10 +12,13 @@
 #include <system_error>
 #include <vector>
 
+#include "core/os.h"
 #include "core/ustring.h"
 #include "testsupport.h"
 
-#ifdef __linux__
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -26,10 +29,31 @@ using hm::EJclFileVersionInfoError;
 using hm::TJclFileVersionInfo;
 using hm::test::TempDir;
 
-const fs::path kData = HM_VERSION_TEST_DATA;
+#ifdef _WIN32
+constexpr std::u16string_view kLineBreak = u"\r\n";
+#else
+constexpr std::u16string_view kLineBreak = u"\n";
+#endif
+
+fs::path Data() {
+    return hm::test::DataDir() / "version";
+}
 
 std::u16string U16(const fs::path& path) {
+#ifdef _WIN32
+    return path.u16string();
+#else
     return hm::PathFromNative(path.string());
+#endif
+}
+
+// The running test program, found as the program finds itself.
+fs::path Self() {
+#ifdef _WIN32
+    return fs::path(hm::os::ExecutablePath());
+#else
+    return hm::PathToNative(hm::os::ExecutablePath());
+#endif
 }
 
 // The message of the error that constructing a reader on `path` raises, or
@@ -84,7 +108,7 @@ TEST(VersionInfo, AnswersFromTheFirstStringTableOfEachFixture) {
     for (const FixtureCase& c : cases) {
         SCOPED_TRACE(c.file);
         try {
-            const TJclFileVersionInfo info(U16(kData / c.file));
+            const TJclFileVersionInfo info(U16(Data() / c.file));
             EXPECT_EQ(info.ProductName(), c.productName);
             EXPECT_EQ(info.FileVersion(), c.fileVersion);
             EXPECT_EQ(info.LegalCopyright(), c.legalCopyright);
@@ -106,7 +130,7 @@ TEST(VersionInfo, RejectsFilesWithoutAUsableBlock) {
     };
     for (const char* file : files) {
         SCOPED_TRACE(file);
-        EXPECT_EQ(ErrorOf(kData / file), u"File contains no version information");
+        EXPECT_EQ(ErrorOf(Data() / file), u"File contains no version information");
     }
 }
 
@@ -145,8 +169,8 @@ void ExpectWholeProjectBlock(const TJclFileVersionInfo& info) {
 // resource script makes it, as this test program carries it through
 // hm_embed_version (as the program does), and in a stripped copy of it.
 TEST(VersionInfo, ReadsTheWholeProjectBlock) {
-    for (const fs::path& file : {kData / "hollowmere-pe64.exe", fs::read_symlink("/proc/self/exe"),
-                                 fs::path(HM_STRIPPED_COPY)}) {
+    for (const fs::path& file :
+         {Data() / "hollowmere-pe64.exe", Self(), fs::path(HM_STRIPPED_COPY)}) {
         SCOPED_TRACE(file.string());
         ExpectWholeProjectBlock(TJclFileVersionInfo(U16(file)));
     }
@@ -155,17 +179,19 @@ TEST(VersionInfo, ReadsTheWholeProjectBlock) {
 TEST(VersionInfo, MissingFilesAndFoldersDoNotExist) {
     TempDir dir;
     std::ofstream(dir.path() / "plain.txt") << "text";
-    fs::create_directory(dir.path() / "フォルダー.exe");
-    fs::create_symlink("loop.exe", dir.path() / "loop.exe");
+    fs::create_directory(dir.path() / u"フォルダー.exe");
     const std::u16string base = U16(dir.path());
-    const std::u16string paths[] = {
+    std::vector<std::u16string> paths = {
         base + u"/absent.exe",
         base + u"/フォルダー.exe",
         base,
         base + u"/plain.txt/below.exe",  // a file used as a folder
-        base + u"/loop.exe",             // a link to itself
         u"",
     };
+#ifndef _WIN32
+    fs::create_symlink("loop.exe", dir.path() / "loop.exe");
+    paths.push_back(base + u"/loop.exe");  // a link to itself
+#endif
     for (const std::u16string& path : paths) {
         SCOPED_TRACE(hm::ToUtf8(path));
         try {
@@ -182,7 +208,7 @@ TEST(VersionInfo, MissingFilesAndFoldersDoNotExist) {
 TEST(VersionInfo, ReadsOnlyTheRangesItNeedsOfAHugeFile) {
     TempDir dir;
     const fs::path huge = dir.path() / "huge.exe";
-    fs::copy_file(kData / "hollowmere-pe64.exe", huge);
+    fs::copy_file(Data() / "hollowmere-pe64.exe", huge);
     fs::resize_file(huge, uint64_t{16} << 30);
     ExpectProjectValues(TJclFileVersionInfo(U16(huge)));
 }
@@ -204,6 +230,25 @@ TEST(VersionInfo, ReportsTheSystemsReadFailure) {
 }
 #endif
 
+#ifdef _WIN32
+// A file that another handle holds without sharing cannot be opened: the
+// system's failure, with its code and text.
+TEST(VersionInfo, ReportsTheSystemsOpenFailure) {
+    TempDir dir;
+    const fs::path locked = dir.path() / "locked.exe";
+    fs::copy_file(Data() / "hollowmere-pe64.exe", locked);
+    const HANDLE holder = ::CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    const std::optional<std::u16string> error = ErrorOf(locked);
+    ::CloseHandle(holder);
+    const std::u16string prefix = u"システム エラー。コード: 32。\r\n";
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->substr(0, prefix.size()), prefix);
+    EXPECT_GT(error->size(), prefix.size());   // the system's text follows
+    EXPECT_EQ(ErrorOf(locked), std::nullopt);  // readable once the holder is gone
+}
+#else
 // Permission bits bind only an unprivileged user, so the reader runs as one:
 // a file it may not read is the system's failure; a file inside a folder it
 // may not search cannot even be looked up, so it does not exist.
@@ -211,9 +256,9 @@ TEST(VersionInfo, PermissionsDeniedBySystem) {
     TempDir dir;
     const fs::path unreadable = dir.path() / "unreadable.exe";
     const fs::path closed = dir.path() / "closed";
-    fs::copy_file(kData / "hollowmere-pe64.exe", unreadable);
+    fs::copy_file(Data() / "hollowmere-pe64.exe", unreadable);
     fs::create_directory(closed);
-    fs::copy_file(kData / "hollowmere-pe64.exe", closed / "inside.exe");
+    fs::copy_file(Data() / "hollowmere-pe64.exe", closed / "inside.exe");
     fs::permissions(unreadable, fs::perms::none);
     fs::permissions(closed, fs::perms::none);
     const auto messageOf = [](const fs::path& path) {
@@ -232,11 +277,12 @@ TEST(VersionInfo, PermissionsDeniedBySystem) {
               "The file " + (closed / "inside.exe").string() + " does not exist");
     fs::permissions(closed, fs::perms::owner_all);
 }
+#endif
 
 TEST(VersionInfo, SystemErrorMessageWithoutACode) {
     EXPECT_EQ(hm::SystemErrorMessage(0, u""), u"OS 機能呼び出しの失敗");
     EXPECT_EQ(hm::SystemErrorMessage(13, u"Permission denied"),
-              u"システム エラー。コード: 13。\nPermission denied");
+              u"システム エラー。コード: 13。" + std::u16string(kLineBreak) + u"Permission denied");
 }
 
 // Where the block lies in a file: from its root's header, found by the root's
@@ -267,7 +313,7 @@ TEST(VersionInfo, ResourceScriptAndSectionCarryTheSameBlock) {
     for (const char* name : {"hollowmere-pe64.exe", "hollowmere-pe32.exe",
                              "hollowmere-elf64-le.elf", "hollowmere-elf32-be.elf"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(Contains(ReadAll(kData / name), generated));
+        EXPECT_TRUE(Contains(ReadAll(Data() / name), generated));
     }
     EXPECT_TRUE(Contains(ReadAll(HM_STRIPPED_COPY), generated));
 }
@@ -281,7 +327,7 @@ TEST(VersionInfo, TruncatedFilesHaveNoVersionInformation) {
     for (const char* name : {"hollowmere-pe64.exe", "hollowmere-pe32.exe",
                              "hollowmere-elf32-be.elf", "several-tables.exe"}) {
         SCOPED_TRACE(name);
-        const std::vector<char> bytes = ReadAll(kData / name);
+        const std::vector<char> bytes = ReadAll(Data() / name);
         const size_t blockEnd = BlockRange(bytes).second;
         ASSERT_GT(blockEnd, 0u);
         const bool sectionsAtEnd = std::string_view(name).ends_with(".elf");
