@@ -17,7 +17,7 @@ packages=(
 if [ "${1:-}" != "--core" ]; then
     packages+=(
         # the program on Linux
-        qt6-base-dev
+        qt6-base-dev xdg-utils
         # real windows, input, screenshots and Japanese text without a desktop
         xvfb xauth xdotool imagemagick trayer fonts-ipafont-gothic dbus dbus-x11
         # a StatusNotifierItem watcher for the tray tests (Debian's python3)
