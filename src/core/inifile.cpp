@@ -32,6 +32,35 @@ size_t TableSizeFor(size_t count) {
     return size;
 }
 
+// Name tables use open addressing: a slot holds an index + 1, 0 is empty.
+// Only the first of several matching names goes in, so a look-up finds the
+// first match.
+template <class NameOf>
+void InsertFirst(std::vector<uint32_t>& table, uint32_t index, NameOf nameOf) {
+    const std::u16string_view name = nameOf(index);
+    const size_t mask = table.size() - 1;
+    for (size_t slot = HashIgnoringCase(name) & mask;; slot = (slot + 1) & mask) {
+        const uint32_t held = table[slot];
+        if (held == 0) {
+            table[slot] = index + 1;
+            return;
+        }
+        if (SameTextIgnoringCase(nameOf(held - 1), name))
+            return;
+    }
+}
+
+// The index + 1 of the first entry matching `name`, or 0.
+template <class NameOf>
+uint32_t FindFirst(const std::vector<uint32_t>& table, std::u16string_view name, NameOf nameOf) {
+    const size_t mask = table.size() - 1;
+    for (size_t slot = HashIgnoringCase(name) & mask;; slot = (slot + 1) & mask) {
+        const uint32_t held = table[slot];
+        if (held == 0 || SameTextIgnoringCase(nameOf(held - 1), name))
+            return held;
+    }
+}
+
 inline bool IsLineBreak(char16_t c) {
     return c == u'\r' || c == u'\n';
 }
@@ -133,54 +162,25 @@ void TMemIniFile::Parse(std::u16string text) {
         ++sections_.back().lineCount;
     }
 
-    // Section look-up table: the first of several matching names wins.
     sectionIndex_.assign(TableSizeFor(sections_.size()), 0);
-    const size_t mask = sectionIndex_.size() - 1;
     for (uint32_t s = 0; s < sections_.size(); ++s) {
-        const auto name = View(sections_[s].name);
-        for (size_t slot = HashIgnoringCase(name) & mask;; slot = (slot + 1) & mask) {
-            const uint32_t held = sectionIndex_[slot];
-            if (held == 0) {
-                sectionIndex_[slot] = s + 1;
-                break;
-            }
-            if (SameTextIgnoringCase(View(sections_[held - 1].name), name))
-                break;
-        }
+        InsertFirst(sectionIndex_, s, [this](uint32_t k) { return View(sections_[k].name); });
     }
 }
 
 const TMemIniFile::Section* TMemIniFile::FindSection(std::u16string_view name) const {
     if (sections_.empty())
         return nullptr;
-    const size_t mask = sectionIndex_.size() - 1;
-    for (size_t slot = HashIgnoringCase(name) & mask;; slot = (slot + 1) & mask) {
-        const uint32_t held = sectionIndex_[slot];
-        if (held == 0)
-            return nullptr;
-        if (SameTextIgnoringCase(View(sections_[held - 1].name), name)) {
-            return &sections_[held - 1];
-        }
-    }
+    const uint32_t found =
+        FindFirst(sectionIndex_, name, [this](uint32_t k) { return View(sections_[k].name); });
+    return found ? &sections_[found - 1] : nullptr;
 }
 
 void TMemIniFile::BuildKeyIndex(const Section& section) const {
-    auto& table = section.keyIndex;
-    table.assign(TableSizeFor(section.lineCount), 0);
-    const size_t mask = table.size() - 1;
+    section.keyIndex.assign(TableSizeFor(section.lineCount), 0);
     for (uint32_t l = section.firstLine; l < section.firstLine + section.lineCount; ++l) {
-        const Line& line = lines_[l];
-        if (line.bare)
-            continue;
-        const auto name = View(line.name);
-        for (size_t slot = HashIgnoringCase(name) & mask;; slot = (slot + 1) & mask) {
-            const uint32_t held = table[slot];
-            if (held == 0) {
-                table[slot] = l + 1;
-                break;
-            }
-            if (SameTextIgnoringCase(View(lines_[held - 1].name), name))
-                break;
+        if (!lines_[l].bare) {
+            InsertFirst(section.keyIndex, l, [this](uint32_t k) { return View(lines_[k].name); });
         }
     }
 }
@@ -197,15 +197,9 @@ const TMemIniFile::Line* TMemIniFile::FindKey(const Section& section,
     }
     if (section.keyIndex.empty())
         BuildKeyIndex(section);
-    const auto& table = section.keyIndex;
-    const size_t mask = table.size() - 1;
-    for (size_t slot = HashIgnoringCase(key) & mask;; slot = (slot + 1) & mask) {
-        const uint32_t held = table[slot];
-        if (held == 0)
-            return nullptr;
-        if (SameTextIgnoringCase(View(lines_[held - 1].name), key))
-            return &lines_[held - 1];
-    }
+    const uint32_t found =
+        FindFirst(section.keyIndex, key, [this](uint32_t k) { return View(lines_[k].name); });
+    return found ? &lines_[found - 1] : nullptr;
 }
 
 void TMemIniFile::ReadSections(TStringList& list) const {

@@ -1,5 +1,7 @@
 #include "ustring.h"
 
+#include "utf8.h"
+
 namespace hm {
 
 namespace {
@@ -22,70 +24,19 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
-void AppendUtf16(std::u16string& out, char32_t cp) {
-    if (cp < 0x10000) {
-        out += static_cast<char16_t>(cp);
-    } else {
-        cp -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (cp >> 10));
-        out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    }
-}
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0 when the bytes there
-// are ill-formed. `cp` receives the code point.
-size_t DecodeUtf8At(std::string_view s, size_t i, char32_t& cp) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        cp = b0;
-        return 1;
-    }
-    size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        len = 2;
-        cp = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        len = 3;
-        cp = b0 & 0x0F;
-        if (b0 == 0xE0)
-            lo = 0xA0;
-        if (b0 == 0xED)
-            hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        len = 4;
-        cp = b0 & 0x07;
-        if (b0 == 0xF0)
-            lo = 0x90;
-        if (b0 == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size())
-        return 0;
-    for (size_t k = 1; k < len; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
-            return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    return len;
-}
-
-}  // namespace
-
-std::string ToUtf8(std::u16string_view text) {
+// Encodes UTF-16 as UTF-8; `lone` handles a surrogate without its partner.
+template <class Lone>
+std::string EncodeUtf8(std::u16string_view text, Lone lone) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
+        const char16_t c = text[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
             text[i + 1] <= 0xDFFF) {
             AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);
+            lone(out, c);
         } else {
             AppendUtf8(out, c);
         }
@@ -93,58 +44,59 @@ std::string ToUtf8(std::u16string_view text) {
     return out;
 }
 
-std::u16string FromUtf8(std::string_view text) {
+}  // namespace
+
+std::string ToUtf8(std::u16string_view text) {
+    return EncodeUtf8(text, [](std::string& out, char16_t) { AppendUtf8(out, 0xFFFD); });
+}
+
+namespace {
+
+// Decodes UTF-8; `bad` handles an ill-formed subsequence of `n` bytes at p.
+template <class Bad>
+std::u16string DecodeUtf8(std::string_view text, Bad bad) {
     std::u16string out;
     out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t i = 0; i < text.size();) {
         char32_t cp;
-        size_t len = DecodeUtf8At(text, i, cp);
-        if (len == 0) {
-            out += u'\xFFFD';
-            ++i;
+        bool ok, incomplete;
+        const size_t n = utf8::Step(p + i, text.size() - i, cp, ok, incomplete);
+        if (ok) {
+            char16_t units[2];
+            out.append(units, static_cast<size_t>(utf8::PutCodePoint(units, cp) - units));
+            i += n;
         } else {
-            AppendUtf16(out, cp);
-            i += len;
+            i += bad(out, p + i, n);
         }
     }
     return out;
+}
+
+}  // namespace
+
+std::u16string FromUtf8(std::string_view text) {
+    return DecodeUtf8(text, [](std::u16string& out, const unsigned char*, size_t n) {
+        out += u'\xFFFD';  // one for each maximal ill-formed subsequence
+        return n;
+    });
 }
 
 std::u16string PathFromNative(std::string_view bytes) {
-    std::u16string out;
-    out.reserve(bytes.size());
-    for (size_t i = 0; i < bytes.size();) {
-        char32_t cp;
-        size_t len = DecodeUtf8At(bytes, i, cp);
-        if (len == 0) {
-            out += static_cast<char16_t>(0xDC00 + static_cast<unsigned char>(bytes[i]));
-            ++i;
-        } else {
-            AppendUtf16(out, cp);
-            i += len;
-        }
-    }
-    return out;
+    return DecodeUtf8(bytes, [](std::u16string& out, const unsigned char* p, size_t) {
+        out += static_cast<char16_t>(0xDC00 + *p);  // each byte alone, to come back unchanged
+        return size_t{1};
+    });
 }
 
 std::string PathToNative(std::u16string_view path) {
-    std::string out;
-    out.reserve(path.size());
-    for (size_t i = 0; i < path.size(); ++i) {
-        char16_t c = path[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < path.size() && path[i + 1] >= 0xDC00 &&
-            path[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((char32_t(c) - 0xD800) << 10) + (path[i + 1] - 0xDC00));
-            ++i;
-        } else if (c >= 0xDC80 && c <= 0xDCFF) {
+    return EncodeUtf8(path, [](std::string& out, char16_t c) {
+        if (c >= 0xDC80 && c <= 0xDCFF) {
             out += static_cast<char>(c - 0xDC00);  // an escaped byte
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);
         } else {
-            AppendUtf8(out, c);
+            AppendUtf8(out, 0xFFFD);
         }
-    }
-    return out;
+    });
 }
 
 std::u16string_view TrimControl(std::u16string_view text) {
