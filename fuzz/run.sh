@@ -13,6 +13,7 @@ for target in build/linux-fuzz/bin/fuzz_*; do
     mkdir -p "$corpus" "$out/$name/artifacts"
     case $name in
         fuzz_inifile) seeds=tests/data/ini ;;
+        fuzz_versioninfo) seeds=tests/data/version ;;
         *) seeds=tests/data/${name#fuzz_} ;;
     esac
     [ -d "$seeds" ] && find "$seeds" -type f -exec cp -t "$corpus" {} +

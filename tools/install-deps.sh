@@ -11,6 +11,8 @@ packages=(
     python3
     # the Windows builds, and Wine to run the 64-bit one's tests
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 wine64
+    # the version reader's comparison with pefile on Wine's PE files (libwine)
+    python3-pefile
 )
 if [ "${1:-}" != "--core" ]; then
     packages+=(
