@@ -28,7 +28,7 @@ void OnEndSignal(int) {
 // it carries, or a plain stand-in when the program has none.
 QIcon ApplicationIcon() {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (int size : {16, 24, 32, 48, 64, 72, 96, 128, 256}) {
         const QString path = QStringLiteral(":/MAINICON/%1.png").arg(size);
         if (QFile::exists(path))
             icon.addFile(path, QSize(size, size));
