@@ -1,6 +1,7 @@
 #include "ui/classes.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace hm::ui {
 
@@ -14,8 +15,11 @@ TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
 TComponent::~TComponent() {
     DestroyComponents();
     if (owner_) {
+        // Owners free from the back, so the search starts there.
         auto& siblings = owner_->components_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        const auto it = std::find(siblings.rbegin(), siblings.rend(), this);
+        if (it != siblings.rend())
+            siblings.erase(std::next(it).base());
         owner_->Notification(this, TOperation::opRemove);
     }
 }

@@ -56,19 +56,18 @@ void TListGroup::SetHeader(std::u16string header) {
 }
 
 TListGroup* TListGroups::Add() {
-    int id = 0;
-    while (IndexOfGroupID(id) >= 0)
-        ++id;
+    // Groups are never taken away, so the numbers in use are 0 to Count() - 1
+    // and the smallest free one is Count().
+    const int id = Count();
     groups_.push_back(std::make_unique<TListGroup>(this, id, Count()));
     owner_->Peer().AddGroup(Count() - 1, u"");
     return groups_.back().get();
 }
 
 int TListGroups::IndexOfGroupID(int groupId) const {
-    for (int i = 0; i < Count(); ++i) {
-        if (groups_[static_cast<size_t>(i)]->GroupID() == groupId)
-            return i;
-    }
+    if (groupId >= 0 && groupId < Count() &&
+        groups_[static_cast<size_t>(groupId)]->GroupID() == groupId)
+        return groupId;
     return -1;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/menus.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "ui/forms.h"
 #include "ui/platform.h"
@@ -46,10 +47,11 @@ void TMenuItem::Add(TMenuItem* item) {
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
-    auto it = std::find(items_.begin(), items_.end(), item);
-    if (it == items_.end())
+    // Children usually go last first: search from the back.
+    const auto it = std::find(items_.rbegin(), items_.rend(), item);
+    if (it == items_.rend())
         return;
-    items_.erase(it);
+    items_.erase(std::next(it).base());
     item->parent_ = nullptr;
     peer_->RemoveChild(*item->peer_);
 }

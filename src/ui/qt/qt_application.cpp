@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QIconEngine>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QSocketNotifier>
 #include <QWindow>
 #include <csignal>
+#include <map>
 
 #include "ui/dialogs.h"
 #include "ui/qt/qtpeers.h"
@@ -24,17 +26,54 @@ void OnEndSignal(int) {
     [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
 }
 
+// Loads an icon's images only when a size is asked for: decoding all of
+// them up front would cost the start-up more than the rest of the window.
+class LazyIconEngine : public QIconEngine {
+  public:
+    explicit LazyIconEngine(std::map<int, QString> files) : files_(std::move(files)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int want = std::max(size.width(), size.height());
+        auto it = files_.lower_bound(want);
+        if (it == files_.end())
+            it = std::prev(files_.end());
+        QPixmap& cached = loaded_[it->first];
+        if (cached.isNull())
+            cached.load(it->second);
+        return cached.size() == size
+                   ? cached
+                   : cached.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const auto& [side, file] : files_)
+            sizes.append(QSize(side, side));
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new LazyIconEngine(files_); }
+    QString key() const override { return QStringLiteral("hm-lazy"); }
+
+  private:
+    std::map<int, QString> files_;
+    std::map<int, QPixmap> loaded_;
+};
+
 // The application icon: the program's icon resource "MAINICON" in every size
 // it carries, or a plain stand-in when the program has none.
 QIcon ApplicationIcon() {
-    QIcon icon;
+    std::map<int, QString> files;
     for (int size : {16, 24, 32, 48, 64, 72, 96, 128, 256}) {
         const QString path = QStringLiteral(":/MAINICON/%1.png").arg(size);
         if (QFile::exists(path))
-            icon.addFile(path, QSize(size, size));
+            files.emplace(size, path);
     }
-    if (!icon.isNull())
-        return icon;
+    if (!files.empty())
+        return QIcon(new LazyIconEngine(std::move(files)));
     QPixmap pixmap(32, 32);
     pixmap.fill(QColor(0x3a, 0x6e, 0xa5));
     return QIcon(pixmap);

@@ -35,6 +35,29 @@ class ListWidget : public QTreeWidget {
     }
 
   protected:
+    // Groups are always open. Opening each as it comes costs a layout of the
+    // whole list per group, so a hidden list opens them all at once when it
+    // is first shown.
+    void rowsInserted(const QModelIndex& parent, int start, int end) override {
+        QTreeWidget::rowsInserted(parent, start, end);
+        if (parent.isValid())
+            return;
+        if (!isVisible()) {
+            expandPending_ = true;
+            return;
+        }
+        for (int row = start; row <= end; ++row)
+            expand(model()->index(row, 0));
+    }
+
+    void showEvent(QShowEvent* event) override {
+        if (expandPending_) {
+            expandPending_ = false;
+            expandAll();
+        }
+        QTreeWidget::showEvent(event);
+    }
+
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         QTreeWidget::mouseDoubleClickEvent(event);
         if (event->button() == Qt::LeftButton) {
@@ -47,6 +70,7 @@ class ListWidget : public QTreeWidget {
 
   private:
     TListView& view_;
+    bool expandPending_ = false;
 };
 
 QtListViewPeer::QtListViewPeer(TListView& view) : view_(view), widget_(new ListWidget(view)) {}
@@ -132,13 +156,10 @@ void QtListViewPeer::AddGroup(int groupIndex, std::u16string_view header) {
     font.setBold(true);
     group->setFont(0, font);
     group->setForeground(0, widget_->palette().brush(QPalette::Link));
-    // Groups come before the entries that belong to none.
-    int position = 0;
-    for (int i = 0; i < groupIndex && i < static_cast<int>(groups_.size()); ++i) {
-        position = widget_->indexOfTopLevelItem(groups_[static_cast<size_t>(i)]) + 1;
-    }
+    // Groups come first, in their order, before any entry that belongs to
+    // none.
+    const int position = groupIndex;
     widget_->insertTopLevelItem(position, group);
-    group->setExpanded(true);
     groups_.insert(groups_.begin() + groupIndex, group);
 }
 

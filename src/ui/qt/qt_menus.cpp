@@ -1,4 +1,6 @@
 #include <QCursor>
+#include <algorithm>
+#include <iterator>
 
 #include "ui/qt/qtpeers.h"
 
@@ -98,9 +100,11 @@ void QtMenuItemPeer::InsertChild(int index, platform::MenuItemPeer& child) {
     const size_t at = std::min<size_t>(static_cast<size_t>(index), children_.size());
     QMenu* menu = EnsureSubmenu();
     if (childActionsMade_) {
-        const auto actions = menu->actions();
-        QAction* before = index < actions.size() ? actions.at(index) : nullptr;
-        menu->insertAction(before, peer.Action());
+        if (at == children_.size()) {
+            menu->addAction(peer.Action());
+        } else {
+            menu->insertAction(children_[at]->Action(), peer.Action());
+        }
     }
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(at), &peer);
     peer.SetPopupMenu(popup_);
@@ -108,7 +112,9 @@ void QtMenuItemPeer::InsertChild(int index, platform::MenuItemPeer& child) {
 
 void QtMenuItemPeer::RemoveChild(platform::MenuItemPeer& child) {
     auto& peer = static_cast<QtMenuItemPeer&>(child);
-    children_.erase(std::remove(children_.begin(), children_.end(), &peer), children_.end());
+    const auto it = std::find(children_.rbegin(), children_.rend(), &peer);
+    if (it != children_.rend())
+        children_.erase(std::next(it).base());
     if (submenu_ && peer.action_)
         submenu_->removeAction(peer.action_.get());
     peer.popup_ = nullptr;
