@@ -208,10 +208,15 @@ class QtLabelPeer : public QtControlPeer<platform::LabelPeer, LabelWidget> {
         Relayout();
     }
     TSize TextExtent(std::u16string_view text, int wrapWidth) override {
+        // Measured as the lines are broken and drawn, so that drawing at the
+        // measured width breaks them the same way again.
         const QFontMetrics metrics(widget_->font());
-        const QRect rect = metrics.boundingRect(QRect(), Qt::AlignLeft | Qt::AlignTop,
-                                                WrapAtBlanks(metrics, Q(text), wrapWidth));
-        return {rect.width(), rect.height()};
+        const QStringList lines = WrapAtBlanks(metrics, Q(text), wrapWidth).split(u'\n');
+        int width = 0;
+        for (const QString& line : lines)
+            width = std::max(width, metrics.horizontalAdvance(line));
+        return {width,
+                metrics.height() + static_cast<int>(lines.size() - 1) * metrics.lineSpacing()};
     }
 
   private:
