@@ -211,10 +211,7 @@ TModalResult TForm::ShowModal() {
     } restore{this, active, disabled};
 
     PlaceAsDeclared();
-    SetVisible(true);
-    peer_->BringToTop();
-    if (modalResult_ == mrNone)
-        peer_->RunModal();
+    peer_->RunModal();
     // The application quitting ends the loop too: that cancels.
     if (modalResult_ == mrNone)
         modalResult_ = mrCancel;

@@ -80,8 +80,9 @@ class FormPeer {
     // Whether this is the program's active window; Activate makes it so.
     virtual bool Active() = 0;
     virtual void Activate() = 0;
-    // Runs a nested event loop for the shown, modal window until EndModal
-    // (or the application quits); gives the window's first control the focus.
+    // Shows the window modally, above its owner's, gives its first control
+    // the focus and runs a nested event loop until EndModal (or the
+    // application quits); the window is hidden again when it returns.
     virtual void RunModal() = 0;
     virtual void EndModal() = 0;
 };

@@ -225,12 +225,20 @@ TEST_F(AboutBox, ChosenFromTheWindowMenuItShowsTheProgramsOwnBlockModally) {
             RightClickInTheList();
             QTest::keyClick(Window()->windowHandle(), Qt::Key_F10, Qt::ShiftModifier);
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            // The box is what bringing the program to the front raises, and
+            // the tray icon keeps answering.
+            EXPECT_EQ(QApplication::activeModalWidget(), window);
+            form_->TrayIcon1DblClick(nullptr);
+            EXPECT_TRUE(box.Visible());
+            EXPECT_FALSE(Window()->isEnabled());
+            EXPECT_EQ(QApplication::activeModalWidget(), window);
             PressOk(box);
         });
     EXPECT_TRUE(opened);
     EXPECT_TRUE(recorder_.boxes.empty());
     EXPECT_TRUE(Window()->isEnabled());
     EXPECT_EQ(Box(), nullptr) << "freed as soon as it closed";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(BoxWindowShown());
 }
 

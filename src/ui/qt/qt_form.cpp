@@ -285,13 +285,19 @@ void QtFormPeer::Activate() {
 }
 
 void QtFormPeer::RunModal() {
-    // The owner's window is the box's transient parent: the window manager
-    // keeps the box above it and blocks it.
+    // The owner's window is the transient parent: the window manager keeps
+    // the box above it, and the toolkit knows the box as the modal window
+    // (what bringing the program to the front raises). Other windows, the
+    // tray icon's among them, keep answering.
+    window_->winId();
     if (auto* owner = dynamic_cast<TForm*>(form_.Owner())) {
         QWidget* ownerWindow = WindowOf(*owner);
-        if (ownerWindow->isVisible() && window_->windowHandle() && ownerWindow->windowHandle())
+        if (ownerWindow->isVisible() && ownerWindow->windowHandle())
             window_->windowHandle()->setTransientParent(ownerWindow->windowHandle());
     }
+    window_->setWindowModality(Qt::WindowModal);
+    SetVisible(true);
+    window_->raise();
     window_->activateWindow();
     if (!window_->focusWidget()) {
         // The first control in the focus chain that takes the focus.
@@ -303,10 +309,15 @@ void QtFormPeer::RunModal() {
             }
         }
     }
-    QEventLoop loop;
-    modalLoop_ = &loop;
-    loop.exec(QEventLoop::DialogExec);
-    modalLoop_ = nullptr;
+    if (form_.ModalResult() == mrNone) {
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        modalLoop_ = nullptr;
+    }
+    // Hidden while still modal, so that the toolkit lets go of the owner.
+    SetVisible(false);
+    window_->setWindowModality(Qt::NonModal);
 }
 
 void QtFormPeer::EndModal() {
