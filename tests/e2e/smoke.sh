@@ -2,8 +2,10 @@
 # End-to-end smoke test of the real program on an X display with a tray
 # (run it through with-xvfb.sh --tray): smoke.sh <hollowmere> <command.ini>
 # It starts two copies, checks the window and the tray from outside, looks at
-# a screenshot, opens the tray menu, then ends one copy through its window
-# menu's Close and the other with SIGTERM (as a log-out does); both must exit 0.
+# a screenshot, opens the tray menu and the About box (from the window menu),
+# then ends one copy through its window menu's Close and the other with
+# SIGTERM (as a log-out does); both must exit 0. With HM_E2E_SHOTS set, the
+# screenshots are copied there.
 set -eu
 exe=$1
 fixture=$2
@@ -110,11 +112,19 @@ open_window_menu() {
 
 # Its last entry, "About...", opens the About box centred on the screen; it
 # shows the program's picture and its link in blue, and OK closes it.
-open_window_menu || fail "window menu did not open"
-xdotool key Up Return
 about_box() { xdotool search --onlyvisible --name '^バージョン情報$' 2>/dev/null | head -1; }
 has_about_box() { [ -n "$(about_box)" ]; }
-wait_until 50 has_about_box || fail "no About box"
+# Keys typed before the menu has the keyboard are lost: wait a moment, and
+# try again if the box did not come.
+opened=0
+for try in 1 2 3; do
+    open_window_menu || fail "window menu did not open"
+    sleep 0.3
+    xdotool key Up Return
+    if wait_until 30 has_about_box; then opened=1; break; fi
+    xdotool key Escape
+done
+[ $opened -eq 1 ] || fail "no About box"
 about=$(about_box)
 eval "$(xdotool getwindowgeometry --shell "$about")"
 [ "$WIDTH" -eq 298 ] && [ "$HEIGHT" -eq 213 ] || fail "About box size ${WIDTH}x$HEIGHT"
@@ -135,9 +145,20 @@ xdotool mousemove --window "$about" 148 192 click 1
 no_about_box() { ! has_about_box; }
 wait_until 50 no_about_box || fail "OK did not close the About box"
 
+as_before() { [ "$(shown)" -le "$before" ]; }
+wait_until 50 as_before || fail "windows left after the About box: $(shown)"
+
 # Close the first copy through its window menu's Close (access key C).
-open_window_menu || fail "window menu did not open again"
-xdotool key c
+exited() { [ -z "$(of_pid "$first")" ]; }
+closed=0
+for try in 1 2 3; do
+    open_window_menu || fail "window menu did not open again"
+    sleep 0.3
+    xdotool key c
+    if wait_until 30 exited; then closed=1; break; fi
+    xdotool key Escape
+done
+[ $closed -eq 1 ] || fail "Close in the window menu did not end the program"
 status=0
 wait "$first" || status=$?
 [ "$status" -eq 0 ] || fail "first copy exited with $status"
