@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/UnitFormAbout.h"
 #include "core/commandfile.h"
 #include "core/inifile.h"
 #include "core/messages.h"
@@ -28,7 +29,23 @@ void TFormMain::FormCreate(ui::TObject*) {
     SetCaption(Application->Title());
     LoadCommandIni();
     TrayIcon1->SetVisible(true);
-    // The window menu's "About..." entry comes here, once the About box exists.
+    AddAboutToSystemMenu();
+}
+
+void TFormMain::AddAboutToSystemMenu() {
+    AppendSystemMenu(0, u"");
+    AppendSystemMenu(AboutCommandId, u"About...");
+}
+
+void TFormMain::WMSysCommand(unsigned CmdType) {
+    // Compared whole: ids with low bits set are other commands.
+    if (static_cast<int64_t>(CmdType) == static_cast<int64_t>(AboutCommandId)) {
+        auto* box = ui::CreateForm<TFormAboutBox>(this);
+        box->ShowModal();
+        delete box;
+        return;
+    }
+    ui::TForm::WMSysCommand(CmdType);
 }
 
 void TFormMain::LoadCommandIni() {

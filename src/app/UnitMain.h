@@ -2,6 +2,7 @@
 // as the tray icon's menu, and the hand-over of a picked target to the shell.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ui/appevnts.h"
@@ -27,6 +28,9 @@ class TCommandMenuItem : public ui::TMenuItem {
     std::u16string CommandText;
 };
 
+// The window-menu entry "About..." sends this command.
+inline constexpr int32_t AboutCommandId = 128;
+
 // Hands a command text, unchanged, to the shell's "explore".
 void ExploreCommand(const std::u16string& CommandText);
 
@@ -49,6 +53,11 @@ class TFormMain : public ui::TForm {
 
     // Reads the command file and fills the list and the tray menu.
     void LoadCommandIni();
+    // Appends a separator and "About..." to the window menu.
+    void AddAboutToSystemMenu();
+    // "About..." opens the About box; every other command takes the
+    // inherited course.
+    void WMSysCommand(unsigned CmdType) override;
 };
 
 extern TFormMain* FormMain;

@@ -9,16 +9,31 @@
 #include "ui/dialogs.h"
 #include "ui/extctrls.h"
 #include "ui/platform.h"
+#include "ui/stdctrls.h"
 
 namespace hm::ui {
 
 TApplication* Application = nullptr;
 
+namespace {
+// Every form that exists: a modal form disables the others.
+std::vector<TForm*>& AllForms() {
+    static std::vector<TForm*> forms;
+    return forms;
+}
+bool Exists(TForm* form) {
+    return std::find(AllForms().begin(), AllForms().end(), form) != AllForms().end();
+}
+}  // namespace
+
 // ---- TForm ----
 
-TForm::TForm(TComponent* AOwner) : TComponent(AOwner), peer_(platform::CreateFormPeer(*this)) {}
+TForm::TForm(TComponent* AOwner) : TComponent(AOwner), peer_(platform::CreateFormPeer(*this)) {
+    AllForms().push_back(this);
+}
 
 TForm::~TForm() {
+    AllForms().erase(std::remove(AllForms().begin(), AllForms().end(), this), AllForms().end());
     // The controls live inside the form's window: they go first.
     DestroyComponents();
 }
@@ -67,6 +82,10 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
+    if (modal_) {
+        SetModalResult(mrCancel);
+        return;
+    }
     if (Application && Application->MainForm() == this) {
         Hide();
         Application->Terminate();
@@ -121,11 +140,101 @@ void TForm::WMSysCommand(unsigned CmdType) {
     }
 }
 
-void TForm::ShowFirstTime() {
-    if (!shownOnce_ && position_ != TPosition::poDesigned)
-        peer_->CenterOnScreen();
+void TForm::PlaceAsDeclared() {
+    if (shownOnce_)
+        return;
     shownOnce_ = true;
+    switch (position_) {
+        case TPosition::poDesigned:
+            break;
+        case TPosition::poScreenCenter:
+            peer_->CenterOnWorkArea();
+            break;
+        case TPosition::poOwnerFormCenter:
+            // Owned by the application rather than a form: the screen.
+            peer_->CenterOnScreen();
+            break;
+    }
+}
+
+void TForm::ShowFirstTime() {
+    PlaceAsDeclared();
     SetVisible(true);
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+    borderStyle_ = style;
+    peer_->SetBorderStyle(style);
+}
+
+bool TForm::Enabled() const {
+    return peer_->Enabled();
+}
+
+void TForm::SetEnabled(bool enabled) {
+    peer_->SetEnabled(enabled);
+}
+
+TModalResult TForm::ShowModal() {
+    if (modal_ || Visible())
+        throw Exception(u"Cannot make a visible window modal");
+    modalResult_ = mrNone;
+    modal_ = true;
+    // The program's other visible windows take no input while this one is
+    // open, so nothing reachable from them can start a second one.
+    TForm* active = nullptr;
+    std::vector<TForm*> disabled;
+    for (TForm* form : AllForms()) {
+        if (form == this || !form->Visible())
+            continue;
+        if (form->peer_->Active())
+            active = form;
+        if (form->Enabled()) {
+            form->SetEnabled(false);
+            disabled.push_back(form);
+        }
+    }
+    struct Restore {
+        TForm* self;
+        TForm* active;
+        std::vector<TForm*>& disabled;
+        ~Restore() {
+            self->Hide();
+            for (TForm* form : disabled) {
+                if (Exists(form))
+                    form->SetEnabled(true);
+            }
+            if (active && Exists(active))
+                active->peer_->Activate();
+            self->modal_ = false;
+        }
+    } restore{this, active, disabled};
+
+    PlaceAsDeclared();
+    peer_->RunModal();
+    // The application quitting ends the loop too: that cancels.
+    if (modalResult_ == mrNone)
+        modalResult_ = mrCancel;
+    return modalResult_;
+}
+
+void TForm::SetModalResult(TModalResult result) {
+    modalResult_ = result;
+    if (modal_ && result != mrNone)
+        peer_->EndModal();
+}
+
+bool TForm::DialogKey(TDialogKey key) {
+    for (int i = 0; i < ComponentCount(); ++i) {
+        auto* button = dynamic_cast<TButton*>(Components(i));
+        if (!button || !button->Visible() || !button->Enabled() || button->ParentForm() != this)
+            continue;
+        if (key == TDialogKey::Enter ? button->Default() : button->Cancel()) {
+            button->Click();
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- TApplication ----

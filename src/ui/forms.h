@@ -22,7 +22,17 @@ class TTrayIcon;
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum class TPosition { poDesigned, poScreenCenter, poOwnerFormCenter };
 enum class TAlign { alNone, alClient };
-enum class TColor { clBtnFace, clWindow, clWindowText };
+enum class TColor { clBtnFace, clWindow, clWindowText, clBlue };
+// bsSizeable: a resizable frame with minimise and maximise boxes; bsDialog: a
+// fixed-size dialog frame with a caption and a close box only.
+enum class TFormBorderStyle { bsSizeable, bsDialog };
+enum class TDialogKey { Enter, Escape };
+
+// What ends a modal form: 0 keeps it open.
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
 
 // A font as a form resource declares it: a negative height is the height of
 // the characters in pixels at the form's design resolution.
@@ -77,6 +87,24 @@ class TForm : public TComponent {
     void SetPosition(TPosition position) { position_ = position; }
     TColor Color() const { return color_; }
     void SetColor(TColor color) { color_ = color; }
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle style);
+    // A disabled form takes no input.
+    bool Enabled() const;
+    void SetEnabled(bool enabled);
+
+    // Shows the form modally: the program's other visible forms are disabled,
+    // the form is placed as its Position says and a nested event loop runs
+    // until ModalResult is set (the close box sets mrCancel); then the form is
+    // hidden, the other forms are enabled and the one that was active is
+    // activated again. Returns the modal result.
+    TModalResult ShowModal();
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult result);
+    bool Modal() const { return modal_; }
+    // Enter or Escape that the focused control left alone: presses the
+    // form's default or cancel button. Returns whether a button took it.
+    bool DialogKey(TDialogKey key);
 
     bool Visible() const;
     void SetVisible(bool visible);
@@ -114,6 +142,12 @@ class TForm : public TComponent {
     TPosition position_ = TPosition::poDesigned;
     TColor color_ = TColor::clBtnFace;
     bool shownOnce_ = false;
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+    TModalResult modalResult_ = mrNone;
+    bool modal_ = false;
+
+    // Places the form as Position says, before its first showing.
+    void PlaceAsDeclared();
 };
 
 // Makes a form of class T with an owner and runs its creation handler.

@@ -4,6 +4,7 @@
 // One implementation per platform (ui/qt, later ui/win32).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,15 @@ struct MessageBoxRequest;
 struct ShellRequest;
 enum class TWindowState;
 struct TFont;
+enum class TFormBorderStyle;
+class TButton;
+class TImage;
+class TLabel;
+class TPanel;
+enum class TBevelCut;
+enum class TColor;
+enum class TCursor;
+struct TSize;
 }  // namespace hm::ui
 
 namespace hm::ui::platform {
@@ -59,6 +69,69 @@ class FormPeer {
     // Appends to the window menu; id 0 with no text is a separator line.
     virtual void AppendSystemMenu(unsigned id, std::u16string_view caption) = 0;
     virtual TWindowHandle Handle() = 0;
+
+    // The frame, and the window menu that goes with it.
+    virtual void SetBorderStyle(TFormBorderStyle style) = 0;
+    // Centres the window on the primary screen's work area (the screen less
+    // the desktop's panels).
+    virtual void CenterOnWorkArea() = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual bool Enabled() = 0;
+    // Whether this is the program's active window; Activate makes it so.
+    virtual bool Active() = 0;
+    virtual void Activate() = 0;
+    // Shows the window modally, above its owner's, gives its first control
+    // the focus and runs a nested event loop until EndModal (or the
+    // application quits); the window is hidden again when it returns.
+    virtual void RunModal() = 0;
+    virtual void EndModal() = 0;
+};
+
+// A control placed on a form or a panel. Positions are relative to the
+// parent, in pixels at 96 pixels per inch.
+class ControlPeer {
+  public:
+    virtual ~ControlPeer() = default;
+    // parent: a TForm or a TPanel; nullptr takes the control off.
+    virtual void SetParent(TComponent* parent) = 0;
+    virtual void SetBounds(int left, int top, int width, int height) = 0;
+    virtual void SetVisible(bool visible) = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    virtual void SetCursor(TCursor cursor) = 0;
+    // nullptr: the parent's colour shows through.
+    virtual void SetColor(const TColor* color) = 0;
+    // nullptr: the parent's font.
+    virtual void SetFont(const TFont* font) = 0;
+    virtual void SetCaption(std::u16string_view caption) = 0;
+};
+
+class LabelPeer : public ControlPeer {
+  public:
+    virtual void SetWordWrap(bool wrap) = 0;
+    // The size that the text needs in the label's font: lines broken at
+    // words within wrapWidth when it is above 0 (a longer word widens it),
+    // at line breaks only otherwise.
+    virtual TSize TextExtent(std::u16string_view text, int wrapWidth) = 0;
+};
+
+class ButtonPeer : public ControlPeer {
+  public:
+    // Drawn as the button that Enter presses.
+    virtual void SetDefault(bool isDefault) = 0;
+};
+
+class PanelPeer : public ControlPeer {
+  public:
+    virtual void SetBevels(TBevelCut inner, TBevelCut outer) = 0;
+};
+
+class ImagePeer : public ControlPeer {
+  public:
+    // Decodes a PNG file's bytes; returns the picture's size, 0 x 0 when
+    // the bytes are no PNG (then nothing is drawn).
+    virtual TSize LoadPng(const unsigned char* data, size_t size) = 0;
+    // Scaled to the control, or drawn at its own size in the top-left corner.
+    virtual void SetStretch(bool stretch) = 0;
 };
 
 class ListViewPeer {
@@ -117,6 +190,10 @@ std::unique_ptr<ListViewPeer> CreateListViewPeer(TListView& listView);
 std::unique_ptr<MenuItemPeer> CreateMenuItemPeer(TMenuItem& item);
 std::unique_ptr<PopupMenuPeer> CreatePopupMenuPeer(TPopupMenu& menu);
 std::unique_ptr<TrayIconPeer> CreateTrayIconPeer(TTrayIcon& trayIcon);
+std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label);
+std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button);
+std::unique_ptr<PanelPeer> CreatePanelPeer(TPanel& panel);
+std::unique_ptr<ImagePeer> CreateImagePeer(TImage& image);
 void ShowMessageBox(const MessageBoxRequest& request);
 void ShellExecute(const ShellRequest& request);
 

@@ -2,8 +2,10 @@
 # End-to-end smoke test of the real program on an X display with a tray
 # (run it through with-xvfb.sh --tray): smoke.sh <hollowmere> <command.ini>
 # It starts two copies, checks the window and the tray from outside, looks at
-# a screenshot, opens the tray menu, then ends one copy through its window
-# menu's Close and the other with SIGTERM (as a log-out does); both must exit 0.
+# a screenshot, opens the tray menu and the About box (from the window menu),
+# then ends one copy through its window menu's Close and the other with
+# SIGTERM (as a log-out does); both must exit 0. With HM_E2E_SHOTS set, the
+# screenshots are copied there.
 set -eu
 exe=$1
 fixture=$2
@@ -97,25 +99,66 @@ wait "$second" || status=$?
 [ "$status" -eq 0 ] || fail "second copy exited with $status after SIGTERM"
 one_icon() { [ "$(icons)" -eq 1 ]; }
 wait_until 50 one_icon || fail "the ended copy left its tray icon behind"
-# Close the first copy through its window menu: right click in the list,
-# then its Close entry.
+# The first copy's window menu: a right click in the list.
 firstwin=$(for w in $(of_pid "$first"); do
     xdotool getwindowname "$w" | grep -qx Hollowmere && echo "$w"; done | head -1)
+open_window_menu() {
+    for try in 1 2 3; do
+        xdotool mousemove --window "$firstwin" 200 250 click 3
+        if wait_until 20 more_than "$before"; then return 0; fi
+    done
+    return 1
+}
+
+# Its last entry, "About...", opens the About box centred on the screen; it
+# shows the program's picture and its link in blue, and OK closes it.
+about_box() { xdotool search --onlyvisible --name '^バージョン情報$' 2>/dev/null | head -1; }
+has_about_box() { [ -n "$(about_box)" ]; }
+# Keys typed before the menu has the keyboard are lost: wait a moment, and
+# try again if the box did not come.
 opened=0
 for try in 1 2 3; do
-    xdotool mousemove --window "$firstwin" 200 250 click 3
-    if wait_until 20 more_than "$before"; then opened=1; break; fi
+    open_window_menu || fail "window menu did not open"
+    sleep 0.3
+    xdotool key Up Return
+    if wait_until 30 has_about_box; then opened=1; break; fi
+    xdotool key Escape
 done
-[ $opened -eq 1 ] || fail "window menu did not open"
-# Close is the menu's last entry: click near its bottom edge.
-menu=""
-for w in $(of_pid "$first"); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    [ "$WINDOW" != "$firstwin" ] && [ "$HEIGHT" -gt 60 ] && [ "$HEIGHT" -lt 299 ] && menu=$w
+[ $opened -eq 1 ] || fail "no About box"
+about=$(about_box)
+eval "$(xdotool getwindowgeometry --shell "$about")"
+[ "$WIDTH" -eq 298 ] && [ "$HEIGHT" -eq 213 ] || fail "About box size ${WIDTH}x$HEIGHT"
+[ "$X" -eq $(((1024 - 298) / 2)) ] && [ "$Y" -eq $(((768 - 213) / 2)) ] ||
+    fail "About box not centred: $X,$Y"
+sleep 0.3
+import -window root "$work/about.png"
+[ -z "${HM_E2E_SHOTS:-}" ] || cp "$work/shot.png" "$work/about.png" "$HM_E2E_SHOTS/"
+# The picture's yellow folder at the panel's top left (8 + 8 from the box).
+yellow=$(convert "$work/about.png" -crop "64x64+$((X + 16))+$((Y + 16))" +repage \
+    -fx '(r>0.7 && g>0.5 && b<0.4)?1:0' -format '%[fx:mean]' info:)
+awk "BEGIN { exit !($yellow > 0.1) }" || fail "no picture in the About box ($yellow)"
+# The link, in blue, below the copyright line.
+blue=$(convert "$work/about.png" -crop "260x40+$((X + 16))+$((Y + 110))" +repage \
+    -fx '(b-r>0.5 && b-g>0.5)?1:0' -format '%[fx:mean]' info:)
+awk "BEGIN { exit !($blue > 0.005) }" || fail "no link in the About box ($blue)"
+xdotool mousemove --window "$about" 148 192 click 1
+no_about_box() { ! has_about_box; }
+wait_until 50 no_about_box || fail "OK did not close the About box"
+
+as_before() { [ "$(shown)" -le "$before" ]; }
+wait_until 50 as_before || fail "windows left after the About box: $(shown)"
+
+# Close the first copy through its window menu's Close (access key C).
+exited() { [ -z "$(of_pid "$first")" ]; }
+closed=0
+for try in 1 2 3; do
+    open_window_menu || fail "window menu did not open again"
+    sleep 0.3
+    xdotool key c
+    if wait_until 30 exited; then closed=1; break; fi
+    xdotool key Escape
 done
-[ -n "$menu" ] || fail "window menu not found"
-eval "$(xdotool getwindowgeometry --shell "$menu")"
-xdotool mousemove --window "$menu" $((WIDTH / 2)) $((HEIGHT - 12)) click 1
+[ $closed -eq 1 ] || fail "Close in the window menu did not end the program"
 status=0
 wait "$first" || status=$?
 [ "$status" -eq 0 ] || fail "first copy exited with $status"

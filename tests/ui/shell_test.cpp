@@ -16,61 +16,17 @@
 #include <mutex>
 
 #include "core/ustring.h"
+#include "fakeopener.h"
 #include "guitest.h"
 #include "ui/qt/qtpeers.h"
 #include "ui/shellapi.h"
 
 namespace fs = std::filesystem;
+using hm::test::FakeOpener;
 using hm::ui::ShellRequest;
 using hm::ui::ShellVerb;
 
 namespace {
-
-// An xdg-open that writes its arguments, NUL-separated, to a file per call.
-class FakeOpener {
-  public:
-    FakeOpener() {
-        char name[] = "/tmp/hm-opener-XXXXXX";
-        dir_ = ::mkdtemp(name);
-        std::ofstream script(dir_ / "xdg-open");
-        script << "#!/bin/sh\n"
-               << "f=$(mktemp '" << dir_.string() << "/call.XXXXXX')\n"
-               << "printf '%s\\0' \"$@\" > \"$f\" && mv \"$f\" \"$f.done\"\n";
-        script.close();
-        fs::permissions(dir_ / "xdg-open", fs::perms::owner_all);
-        oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-        ::setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
-    }
-    ~FakeOpener() {
-        ::setenv("PATH", oldPath_.c_str(), 1);
-        fs::remove_all(dir_);
-    }
-
-    // The argument lists of the calls so far.
-    std::vector<std::vector<std::string>> Calls() const {
-        std::vector<std::vector<std::string>> calls;
-        for (const auto& entry : fs::directory_iterator(dir_)) {
-            if (entry.path().extension() != ".done")
-                continue;
-            const std::string bytes = hm::test::ReadFile(entry.path());
-            std::vector<std::string> args;
-            size_t start = 0;
-            for (size_t end; (end = bytes.find('\0', start)) != std::string::npos;
-                 start = end + 1) {
-                args.push_back(bytes.substr(start, end - start));
-            }
-            calls.push_back(args);
-        }
-        return calls;
-    }
-    bool WaitForCalls(size_t n) const {
-        return hm::test::WaitFor([&] { return Calls().size() >= n; });
-    }
-
-  private:
-    fs::path dir_;
-    std::string oldPath_;
-};
 
 // Nothing is left for the program to reap.
 bool NoChildren() {

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <cmath>
 
@@ -82,6 +83,18 @@ class FormWindow : public QWidget {
             OpenSystemMenu(mapToGlobal(QPoint(0, 0)));
             return;
         }
+        // Enter and Escape that no control took: the form's default and
+        // cancel buttons.
+        const int key = event->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+            bool taken = false;
+            Guarded(&peer_.form_, [&] {
+                taken = peer_.form_.DialogKey(key == Qt::Key_Escape ? TDialogKey::Escape
+                                                                    : TDialogKey::Enter);
+            });
+            if (taken)
+                return;
+        }
         QWidget::keyPressEvent(event);
     }
 
@@ -105,6 +118,9 @@ void QtFormPeer::SetCaption(std::u16string_view caption) {
 
 void QtFormPeer::SetClientSize(int width, int height) {
     // Qt's coordinates are already scaled with the screen's resolution.
+    if (borderStyle_ == TFormBorderStyle::bsDialog) {
+        window_->setFixedSize(width, height);
+    }
     window_->resize(width, height);
     window_->LayOutClientChildren();
 }
@@ -205,14 +221,19 @@ std::unique_ptr<QMenu> QtFormPeer::MakeSystemMenu() {
         action->setProperty(kCommandProperty, id);
         action->setEnabled(enabled);
     };
-    // The entries a window system gives a sizeable window with minimise and
-    // maximise boxes, in the words of the program's language.
-    add(QStringLiteral("元に戻す(&R)"), SysCommand::Restore,
-        (state & (Qt::WindowMaximized | Qt::WindowMinimized)) != 0);
-    add(QStringLiteral("最小化(&N)"), SysCommand::Minimize, !(state & Qt::WindowMinimized));
-    add(QStringLiteral("最大化(&X)"), SysCommand::Maximize, !(state & Qt::WindowMaximized));
-    menu->addSeparator();
-    add(QStringLiteral("閉じる(&C)"), SysCommand::Close, true);
+    if (borderStyle_ == TFormBorderStyle::bsDialog) {
+        // A dialog frame keeps only what it can do.
+        add(QStringLiteral("閉じる(&C)"), SysCommand::Close, true);
+    } else {
+        // The entries a window system gives a sizeable window with minimise
+        // and maximise boxes, in the words of the program's language.
+        add(QStringLiteral("元に戻す(&R)"), SysCommand::Restore,
+            (state & (Qt::WindowMaximized | Qt::WindowMinimized)) != 0);
+        add(QStringLiteral("最小化(&N)"), SysCommand::Minimize, !(state & Qt::WindowMinimized));
+        add(QStringLiteral("最大化(&X)"), SysCommand::Maximize, !(state & Qt::WindowMaximized));
+        menu->addSeparator();
+        add(QStringLiteral("閉じる(&C)"), SysCommand::Close, true);
+    }
     for (const auto& extra : systemMenu_) {
         if (extra.id == 0 && extra.caption.isEmpty()) {
             menu->addSeparator();
@@ -221,6 +242,87 @@ std::unique_ptr<QMenu> QtFormPeer::MakeSystemMenu() {
         }
     }
     return menu;
+}
+
+void QtFormPeer::SetBorderStyle(TFormBorderStyle style) {
+    borderStyle_ = style;
+    if (style == TFormBorderStyle::bsDialog) {
+        window_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                Qt::WindowCloseButtonHint);
+        window_->setFixedSize(window_->size());
+    } else {
+        window_->setWindowFlags(Qt::Window);
+        window_->setMinimumSize(0, 0);
+        window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void QtFormPeer::CenterOnWorkArea() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = window_->frameGeometry().size();
+    window_->move(area.left() + (area.width() - size.width()) / 2,
+                  area.top() + (area.height() - size.height()) / 2);
+}
+
+void QtFormPeer::SetEnabled(bool enabled) {
+    window_->setEnabled(enabled);
+}
+
+bool QtFormPeer::Enabled() {
+    return window_->isEnabled();
+}
+
+bool QtFormPeer::Active() {
+    return window_->isActiveWindow();
+}
+
+void QtFormPeer::Activate() {
+    window_->raise();
+    window_->activateWindow();
+}
+
+void QtFormPeer::RunModal() {
+    // The owner's window is the transient parent: the window manager keeps
+    // the box above it, and the toolkit knows the box as the modal window
+    // (what bringing the program to the front raises). Other windows, the
+    // tray icon's among them, keep answering.
+    window_->winId();
+    if (auto* owner = dynamic_cast<TForm*>(form_.Owner())) {
+        QWidget* ownerWindow = WindowOf(*owner);
+        if (ownerWindow->isVisible() && ownerWindow->windowHandle())
+            window_->windowHandle()->setTransientParent(ownerWindow->windowHandle());
+    }
+    window_->setWindowModality(Qt::WindowModal);
+    SetVisible(true);
+    window_->raise();
+    window_->activateWindow();
+    if (!window_->focusWidget()) {
+        // The first control in the focus chain that takes the focus.
+        for (QWidget* w = window_->nextInFocusChain(); w && w != window_.get();
+             w = w->nextInFocusChain()) {
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    if (form_.ModalResult() == mrNone) {
+        QEventLoop loop;
+        modalLoop_ = &loop;
+        loop.exec(QEventLoop::DialogExec);
+        modalLoop_ = nullptr;
+    }
+    // Hidden while still modal, so that the toolkit lets go of the owner.
+    SetVisible(false);
+    window_->setWindowModality(Qt::NonModal);
+}
+
+void QtFormPeer::EndModal() {
+    if (modalLoop_)
+        modalLoop_->exit(0);
 }
 
 unsigned SystemCommandOf(const QAction* action) {

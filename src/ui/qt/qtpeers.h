@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QAction>
+#include <QEventLoop>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "ui/comctrls.h"
+#include "ui/controls.h"
 #include "ui/extctrls.h"
 #include "ui/forms.h"
 #include "ui/menus.h"
@@ -62,6 +64,14 @@ class QtFormPeer : public platform::FormPeer {
     void Unminimize() override;
     void AppendSystemMenu(unsigned id, std::u16string_view caption) override;
     TWindowHandle Handle() override;
+    void SetBorderStyle(TFormBorderStyle style) override;
+    void CenterOnWorkArea() override;
+    void SetEnabled(bool enabled) override;
+    bool Enabled() override;
+    bool Active() override;
+    void Activate() override;
+    void RunModal() override;
+    void EndModal() override;
 
     QWidget* Window() const;
     // The window menu as it would open now: the window system's entries and
@@ -81,6 +91,8 @@ class QtFormPeer : public platform::FormPeer {
     // Set while the peer changes the window state itself, so the change is
     // not taken for the user's.
     bool applying_ = false;
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSizeable;
+    QEventLoop* modalLoop_ = nullptr;
 };
 
 class ListWidget;
@@ -201,5 +213,9 @@ QtTrayIconPeer& PeerOf(TTrayIcon& icon);
 std::unique_ptr<QMenu> SystemMenuOf(TForm& form);
 // The command id that an entry of a window menu sends.
 unsigned SystemCommandOf(const QAction* action);
+// The widget of a label, button, panel or image.
+QWidget* WidgetOf(TWinControl& control);
+// What a colour of the component layer stands for on this desktop.
+QColor ColorOf(TColor color);
 
 }  // namespace hm::ui::qt

@@ -1,0 +1,210 @@
+#include "ui/controls.h"
+
+#include "ui/extctrls.h"
+#include "ui/platform.h"
+#include "ui/stdctrls.h"
+
+namespace hm::ui {
+
+// ---- TWinControl ----
+
+TWinControl::TWinControl(TComponent* AOwner, std::unique_ptr<platform::ControlPeer> peer)
+    : TControl(AOwner), peer_(std::move(peer)) {}
+
+TWinControl::~TWinControl() = default;
+
+void TWinControl::SetParent(TForm* form) {
+    parent_ = form;
+    peer_->SetParent(form);
+    Changed();
+}
+
+void TWinControl::SetParent(TWinControl* control) {
+    parent_ = control;
+    peer_->SetParent(control);
+    Changed();
+}
+
+TForm* TWinControl::ParentForm() const {
+    TComponent* parent = parent_;
+    while (auto* control = dynamic_cast<TWinControl*>(parent))
+        parent = control->parent_;
+    return dynamic_cast<TForm*>(parent);
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    peer_->SetBounds(left, top, width, height);
+}
+
+void TWinControl::SetVisible(bool visible) {
+    visible_ = visible;
+    peer_->SetVisible(visible);
+}
+
+void TWinControl::SetEnabled(bool enabled) {
+    enabled_ = enabled;
+    peer_->SetEnabled(enabled);
+}
+
+void TWinControl::SetCursor(TCursor cursor) {
+    cursor_ = cursor;
+    peer_->SetCursor(cursor);
+}
+
+void TWinControl::SetColor(TColor color) {
+    color_ = color;
+    parentColor_ = false;
+    peer_->SetColor(&color_);
+}
+
+void TWinControl::SetParentColor(bool parentColor) {
+    parentColor_ = parentColor;
+    peer_->SetColor(parentColor ? nullptr : &color_);
+}
+
+void TWinControl::SetFont(TFont font) {
+    font_ = std::move(font);
+    parentFont_ = false;
+    peer_->SetFont(&font_);
+    Changed();
+}
+
+void TWinControl::SetParentFont(bool parentFont) {
+    parentFont_ = parentFont;
+    peer_->SetFont(parentFont ? nullptr : &font_);
+    Changed();
+}
+
+void TWinControl::SetCaption(std::u16string caption) {
+    caption_ = std::move(caption);
+    peer_->SetCaption(caption_);
+    Changed();
+}
+
+void TWinControl::Click() {
+    if (OnClick)
+        OnClick(this);
+}
+
+// ---- TLabel ----
+
+TLabel::TLabel(TComponent* AOwner) : TWinControl(AOwner, platform::CreateLabelPeer(*this)) {}
+
+TLabel::~TLabel() = default;
+
+platform::LabelPeer& TLabel::Peer() {
+    return static_cast<platform::LabelPeer&>(ControlPeer());
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    AdjustBounds();
+}
+
+void TLabel::SetWordWrap(bool wordWrap) {
+    wordWrap_ = wordWrap;
+    Peer().SetWordWrap(wordWrap);
+    AdjustBounds();
+}
+
+void TLabel::SetBounds(int left, int top, int width, int height) {
+    TWinControl::SetBounds(left, top, width, height);
+    AdjustBounds();
+}
+
+void TLabel::AdjustBounds() {
+    if (!autoSize_ || adjusting_)
+        return;
+    adjusting_ = true;
+    const std::u16string& text = Caption();
+    const TSize size = Peer().TextExtent(text.empty() ? u" " : text, wordWrap_ ? Width() : 0);
+    TWinControl::SetBounds(Left(), Top(), size.cx, size.cy);
+    adjusting_ = false;
+}
+
+// ---- TButton ----
+
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner, platform::CreateButtonPeer(*this)) {}
+
+TButton::~TButton() = default;
+
+platform::ButtonPeer& TButton::Peer() {
+    return static_cast<platform::ButtonPeer&>(ControlPeer());
+}
+
+void TButton::SetDefault(bool isDefault) {
+    default_ = isDefault;
+    Peer().SetDefault(isDefault);
+}
+
+void TButton::Click() {
+    if (modalResult_ != mrNone) {
+        if (TForm* form = ParentForm())
+            form->SetModalResult(modalResult_);
+    }
+    TWinControl::Click();
+}
+
+// ---- TPanel ----
+
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner, platform::CreatePanelPeer(*this)) {
+    Peer().SetBevels(bevelInner_, bevelOuter_);
+}
+
+TPanel::~TPanel() = default;
+
+platform::PanelPeer& TPanel::Peer() {
+    return static_cast<platform::PanelPeer&>(ControlPeer());
+}
+
+void TPanel::SetBevelInner(TBevelCut cut) {
+    bevelInner_ = cut;
+    Peer().SetBevels(bevelInner_, bevelOuter_);
+}
+
+void TPanel::SetBevelOuter(TBevelCut cut) {
+    bevelOuter_ = cut;
+    Peer().SetBevels(bevelInner_, bevelOuter_);
+}
+
+// ---- TImage ----
+
+TImage::TImage(TComponent* AOwner) : TWinControl(AOwner, platform::CreateImagePeer(*this)) {}
+
+TImage::~TImage() = default;
+
+platform::ImagePeer& TImage::Peer() {
+    return static_cast<platform::ImagePeer&>(ControlPeer());
+}
+
+void TImage::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    AdjustBounds();
+}
+
+void TImage::SetStretch(bool stretch) {
+    stretch_ = stretch;
+    Peer().SetStretch(stretch);
+}
+
+void TImage::LoadPng(const unsigned char* data, size_t size) {
+    picture_.size_ = Peer().LoadPng(data, size);
+    if (picture_.size_.cx > 0) {
+        picture_.png_.assign(data, data + size);
+    } else {
+        picture_.png_.clear();
+        picture_.size_ = {};
+    }
+    AdjustBounds();
+}
+
+void TImage::AdjustBounds() {
+    if (autoSize_ && picture_.Width() > 0)
+        SetBounds(Left(), Top(), picture_.Width(), picture_.Height());
+}
+
+}  // namespace hm::ui

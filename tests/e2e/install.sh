@@ -1,0 +1,43 @@
+#!/bin/sh
+# Installs the build into a scratch root and checks what a desktop finds
+# there: install.sh <cmake> <build dir> <version dump tool>
+# The program with its example catalogue beside it and a link on the PATH,
+# the themed icon at every size (each PNG the size its folder says), the
+# desktop entry naming both, and the version block still in the stripped
+# program.
+set -eu
+cmake=$1
+build=$2
+dump=$3
+root=$(mktemp -d /tmp/hm-install-XXXXXX)
+trap 'rm -rf "$root"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR="$root" "$cmake" --install "$build" --prefix /usr --strip >/dev/null
+usr="$root/usr"
+
+[ -L "$usr/bin/hollowmere" ] || fail "no link in bin"
+exe=$(readlink -f "$usr/bin/hollowmere")
+[ "$exe" = "$usr/libexec/hollowmere/hollowmere" ] || fail "link points at $exe"
+[ -x "$exe" ] || fail "program not executable"
+[ -f "$(dirname "$exe")/ini/command.ini" ] || fail "no ini/command.ini beside the program"
+
+for size in 16 24 32 48 64 72 96 128 256; do
+    png="$usr/share/icons/hicolor/${size}x$size/apps/hollowmere.png"
+    [ -f "$png" ] || fail "no $size-pixel icon"
+    # The PNG header's width and height (IHDR, bytes 16-23).
+    dims=$(od -An -tu1 -j16 -N8 "$png" | awk '{ print $3 * 256 + $4 "x" $7 * 256 + $8 }')
+    [ "$dims" = "${size}x$size" ] || fail "$size-pixel icon is $dims"
+done
+[ -f "$usr/share/icons/hicolor/scalable/apps/hollowmere.svg" ] || fail "no scalable icon"
+
+entry="$usr/share/applications/hollowmere.desktop"
+[ -f "$entry" ] || fail "no desktop entry"
+grep -qx 'Type=Application' "$entry" || fail "entry is no application"
+exec_name=$(sed -n 's/^Exec=//p' "$entry")
+icon_name=$(sed -n 's/^Icon=//p' "$entry")
+[ -x "$usr/bin/$exec_name" ] || fail "Exec=$exec_name is not installed in bin"
+[ -f "$usr/share/icons/hicolor/48x48/apps/$icon_name.png" ] || fail "Icon=$icon_name not in the theme"
+
+"$dump" "$exe" | grep -q '"ProductName", "Hollowmere"' || fail "no version block after strip"
+echo "install: 1 passed, 0 failed"
