@@ -9,7 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -226,8 +226,8 @@ TEST_F(ListView, SelectedIsTheSelectedEntryOrNone) {
     b->SetSelected(false);
     EXPECT_EQ(list_->Selected(), nullptr);
     // Group headers cannot be selected.
-    QTreeWidget* tree = hm::ui::qt::WidgetOf(*list_);
-    EXPECT_FALSE(tree->topLevelItem(0)->flags() & Qt::ItemIsSelectable);
+    QTreeView* tree = hm::ui::qt::WidgetOf(*list_);
+    EXPECT_FALSE(tree->model()->index(0, 0).flags() & Qt::ItemIsSelectable);
 }
 
 class Special : public TListItem {
