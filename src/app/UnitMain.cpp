@@ -71,7 +71,7 @@ void TFormMain::LoadCommandIni() {
             const std::u16string value = ini->ReadString(section, name, u"");
             if (value.empty())
                 continue;
-            const std::u16string caption = EntryCaption(value, name);
+            std::u16string caption = EntryCaption(value, name);
 
             auto* listItem = static_cast<TCommandListItem*>(ListViewCommands->Items().Add());
             listItem->SetCaption(caption);
@@ -79,7 +79,7 @@ void TFormMain::LoadCommandIni() {
             listItem->CommandText = name;
 
             auto* menuItem = new TCommandMenuItem(sectionItem);
-            menuItem->SetCaption(caption);
+            menuItem->SetCaption(std::move(caption));  // its last use
             menuItem->CommandText = name;
             sectionItem->Add(menuItem);
         }

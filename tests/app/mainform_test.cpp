@@ -15,7 +15,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -65,18 +65,17 @@ class MainForm : public ::testing::Test {
 
     static fs::path CommandFile() { return hm::test::ExeDir() / "ini" / "command.ini"; }
     QWidget* Window() { return hm::ui::qt::WindowOf(*form_); }
-    QTreeWidget* Tree() { return hm::ui::qt::WidgetOf(*form_->ListViewCommands); }
+    QTreeView* Tree() { return hm::ui::qt::WidgetOf(*form_->ListViewCommands); }
 
-    QTreeWidgetItem* Entry(int group, int entry) {
-        return Tree()->topLevelItem(group)->child(entry);
+    QModelIndex Group(int group) { return Tree()->model()->index(group, 0); }
+    QModelIndex Entry(int group, int entry) {
+        return Tree()->model()->index(entry, 0, Group(group));
     }
     void DoubleClickAt(QPoint pos) {
         QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, pos);
         QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, pos);
     }
-    void DoubleClick(QTreeWidgetItem* item) {
-        DoubleClickAt(Tree()->visualItemRect(item).center());
-    }
+    void DoubleClick(const QModelIndex& item) { DoubleClickAt(Tree()->visualRect(item).center()); }
 
     // The window manager's minimise: a state change, nothing else.
     void MinimizeAsTheWindowManagerDoes() {
@@ -216,8 +215,9 @@ TEST_F(MainForm, TrayMenuGivesAccessKeysWhenItOpens) {
 TEST_F(MainForm, ListEntriesCannotBeEdited) {
     Start("work.ini");
     Show();
-    QTreeWidgetItem* item = Entry(0, 0);
-    EXPECT_FALSE(item->flags() & Qt::ItemIsEditable);
+    const QModelIndex item = Entry(0, 0);
+    ASSERT_TRUE(item.isValid());
+    EXPECT_FALSE(item.flags() & Qt::ItemIsEditable);
     EXPECT_EQ(Tree()->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(Tree()->selectionMode(), QAbstractItemView::SingleSelection);
 }
@@ -282,9 +282,9 @@ TEST_F(MainForm, DoubleClickOnAnEntryExploresItsCommandOnce) {
 TEST_F(MainForm, OnlyTheDoubleClickLaunches) {
     Start("order.ini");
     Show();
-    const QPoint pos = Tree()->visualItemRect(Entry(1, 0)).center();
+    const QPoint pos = Tree()->visualRect(Entry(1, 0)).center();
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, pos);
-    ASSERT_TRUE(Entry(1, 0)->isSelected());
+    ASSERT_TRUE(Tree()->selectionModel()->isSelected(Entry(1, 0)));
     QTest::keyClick(Tree(), Qt::Key_Return);
     QTest::keyClick(Tree(), Qt::Key_Enter);
     QTest::mouseClick(Tree()->viewport(), Qt::RightButton, {}, pos);
@@ -300,15 +300,15 @@ TEST_F(MainForm, DoubleClickOffTheEntriesExploresTheSelectionIfAny) {
     Start("work.ini");
     Show();
     const QPoint empty(20, Tree()->viewport()->height() - 5);
-    ASSERT_EQ(Tree()->itemAt(empty), nullptr);
+    ASSERT_FALSE(Tree()->indexAt(empty).isValid());
     DoubleClickAt(empty);
-    DoubleClick(Tree()->topLevelItem(0));  // the group header
+    DoubleClick(Group(0));  // the group header
     EXPECT_TRUE(recorder_.shell.empty()) << "nothing selected";
 
     form_->ListViewCommands->Items()[0]->SetSelected(true);
     DoubleClickAt(empty);
     QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, empty);
-    if (!Entry(0, 0)->isSelected()) {
+    if (!Tree()->selectionModel()->isSelected(Entry(0, 0))) {
         // The list cleared the selection on the click: nothing to launch.
         EXPECT_TRUE(recorder_.shell.empty());
     } else {

@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -21,15 +21,16 @@ using ui::qt::U;
 
 std::vector<Shown> ListContents(ui::TListView& view) {
     std::vector<Shown> result;
-    QTreeWidget* tree = ui::qt::WidgetOf(view);
-    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* top = tree->topLevelItem(i);
-        if (top->isHidden())
+    QTreeView* tree = ui::qt::WidgetOf(view);
+    const QAbstractItemModel* model = tree->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const QModelIndex top = model->index(i, 0);
+        if (tree->isRowHidden(i, {}))
             continue;
-        Shown group{U(top->text(0)), {}, false};
-        for (int j = 0; j < top->childCount(); ++j) {
-            if (!top->child(j)->isHidden())
-                group.entries.push_back(U(top->child(j)->text(0)));
+        Shown group{U(top.data().toString()), {}, false};
+        for (int j = 0; j < model->rowCount(top); ++j) {
+            if (!tree->isRowHidden(j, top))
+                group.entries.push_back(U(model->index(j, 0, top).data().toString()));
         }
         result.push_back(group);
     }

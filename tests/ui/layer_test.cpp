@@ -9,7 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -226,9 +226,55 @@ TEST_F(ListView, SelectedIsTheSelectedEntryOrNone) {
     b->SetSelected(false);
     EXPECT_EQ(list_->Selected(), nullptr);
     // Group headers cannot be selected.
-    QTreeWidget* tree = hm::ui::qt::WidgetOf(*list_);
-    EXPECT_FALSE(tree->topLevelItem(0)->flags() & Qt::ItemIsSelectable);
+    QTreeView* tree = hm::ui::qt::WidgetOf(*list_);
+    EXPECT_FALSE(tree->model()->index(0, 0).flags() & Qt::ItemIsSelectable);
 }
+
+// The same edits give the same rows whether the list is on screen while they
+// happen (the view follows each change) or shows only afterwards (the view
+// reads the whole list at once); a selected entry keeps its selection when it
+// moves to another group, and every group is open.
+class ListViewShowing : public ListView, public ::testing::WithParamInterface<bool> {
+  protected:
+    void ShowForm() {
+        QWidget* window = hm::ui::qt::WindowOf(*form_);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+};
+
+TEST_P(ListViewShowing, EditsShowTheSameWhenTheListAppearsBeforeOrAfter) {
+    const bool shownFirst = GetParam();
+    if (shownFirst)
+        ShowForm();
+    list_->Groups().Add()->SetHeader(u"First");
+    TListItem* a = AddItem(u"a", 0);
+    AddItem(u"loose", -1);
+    list_->Groups().Add()->SetHeader(u"Second");
+    TListItem* b = AddItem(u"b", 1);
+    a->SetSelected(true);
+    a->SetGroupID(1);  // lands before b: list order
+    a->SetCaption(u"a2");
+    list_->Groups()[0]->SetHeader(u"Renamed");
+    b->SetGroupID(0);
+    if (!shownFirst)
+        ShowForm();
+    EXPECT_EQ(hm::test::ListContents(*list_),
+              (std::vector<Shown>{{u"Renamed", {u"b"}}, {u"Second", {u"a2"}}}));
+    EXPECT_EQ(list_->Selected(), a);
+    QTreeView* tree = hm::ui::qt::WidgetOf(*list_);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_TRUE(tree->isExpanded(tree->model()->index(row, 0))) << row;
+    // Outside group view the entries without a group follow the groups.
+    list_->SetGroupView(false);
+    EXPECT_EQ(hm::test::ListContents(*list_),
+              (std::vector<Shown>{{u"Renamed", {u"b"}}, {u"Second", {u"a2"}}, {u"loose", {}}}));
+    list_->SetGroupView(true);
+    EXPECT_EQ(hm::test::ListContents(*list_).size(), 2u);
+    EXPECT_EQ(list_->Selected(), a);
+}
+
+INSTANTIATE_TEST_SUITE_P(BeforeAndAfter, ListViewShowing, ::testing::Bool());
 
 class Special : public TListItem {
   public:

@@ -1,21 +1,260 @@
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <algorithm>
+#include <functional>
 
 #include "ui/qt/qtpeers.h"
 
 namespace hm::ui::qt {
 
-namespace {
-// An entry's index in the list rides in its item type, which costs nothing
-// to store; group headers have the plain type.
-constexpr int kEntryType = QTreeWidgetItem::UserType;
-int EntryIndex(const QTreeWidgetItem* item) {
-    return item->type() >= kEntryType ? item->type() - kEntryType : -1;
-}
-}  // namespace
+// The list's rows, read from the components themselves: group headers at the
+// top level, the entries of a group as its children, and outside group view
+// the entries without a group as top-level rows after the groups. Captions
+// are not copied; each is turned into a QString only when the view asks.
+class ListModel : public QAbstractItemModel {
+  public:
+    ListModel(TListView& view, QTreeView& widget) : view_(view), widget_(widget) {}
 
-// Groups are top-level rows spanning the list, entries are their children.
-class ListWidget : public QTreeWidget {
+    // A group's entries, by list index in list order. Child indexes point at
+    // the group, which stays put when groups before it come or go.
+    struct Group {
+        int row = 0;
+        std::vector<int> items;
+    };
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override {
+        if (column != 0 || row < 0)
+            return {};
+        if (!parent.isValid())
+            return row < TopLevelCount() ? createIndex(row, 0, nullptr) : QModelIndex();
+        Group* group = GroupAtTop(parent);
+        if (!group || row >= static_cast<int>(group->items.size()))
+            return {};
+        return createIndex(row, 0, group);
+    }
+
+    QModelIndex parent(const QModelIndex& child) const override {
+        auto* group = static_cast<Group*>(child.internalPointer());
+        return group ? createIndex(group->row, 0, nullptr) : QModelIndex();
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        if (!parent.isValid())
+            return TopLevelCount();
+        if (parent.internalPointer())
+            return 0;
+        Group* group = GroupAtTop(parent);
+        return group ? static_cast<int>(group->items.size()) : 0;
+    }
+
+    int columnCount(const QModelIndex& = {}) const override { return 1; }
+
+    bool hasChildren(const QModelIndex& parent = {}) const override { return rowCount(parent) > 0; }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        // Entries never have children: the tree then asks nothing more about
+        // them when it lays out the rows.
+        if (ItemOf(index) >= 0)
+            return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+        return Qt::ItemIsEnabled;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid())
+            return {};
+        const int item = ItemOf(index);
+        if (item < 0) {
+            const TListGroup* group = view_.Groups().Item(index.row());
+            switch (role) {
+                case Qt::DisplayRole:
+                    return Q(group->Header());
+                case Qt::FontRole: {
+                    QFont font = widget_.font();
+                    font.setBold(true);
+                    return font;
+                }
+                case Qt::ForegroundRole:
+                    return widget_.palette().brush(QPalette::Link);
+                default:
+                    return {};
+            }
+        }
+        if (role == Qt::DisplayRole)
+            return Q(view_.Items().Item(item)->Caption());
+        return {};
+    }
+
+    // The list index of the entry at this row, or -1 for a group header.
+    int ItemOf(const QModelIndex& index) const {
+        if (auto* group = static_cast<Group*>(index.internalPointer()))
+            return group->items[static_cast<size_t>(index.row())];
+        const int row = index.row() - static_cast<int>(groups_.size());
+        return row >= 0 ? loose_[static_cast<size_t>(row)] : -1;
+    }
+
+    // Where an entry is shown, or an invalid index when it is not.
+    QModelIndex IndexOfItem(int item) const {
+        const int groupIndex = itemGroup_[static_cast<size_t>(item)];
+        if (groupIndex >= 0) {
+            Group* group = groups_[static_cast<size_t>(groupIndex)].get();
+            return createIndex(RowIn(group->items, item), 0, group);
+        }
+        if (groupView_)
+            return {};
+        return createIndex(static_cast<int>(groups_.size()) + RowIn(loose_, item), 0, nullptr);
+    }
+
+    void AddGroup(int groupIndex) {
+        BeginInsert({}, groupIndex, groupIndex);
+        groups_.insert(groups_.begin() + groupIndex, std::make_unique<Group>());
+        for (size_t i = static_cast<size_t>(groupIndex); i < groups_.size(); ++i)
+            groups_[i]->row = static_cast<int>(i);
+        for (int& g : itemGroup_) {
+            if (g >= groupIndex)
+                ++g;
+        }
+        EndInsert();
+    }
+
+    void GroupChanged(int groupIndex) {
+        const QModelIndex at = createIndex(groupIndex, 0, nullptr);
+        Changed(at);
+    }
+
+    void AddItem(int item) {
+        itemGroup_.push_back(-1);
+        InsertLoose(item);
+    }
+
+    void ItemChanged(int item) {
+        const QModelIndex at = IndexOfItem(item);
+        if (at.isValid())
+            Changed(at);
+    }
+
+    void SetItemGroup(int item, int groupIndex) {
+        int& current = itemGroup_[static_cast<size_t>(item)];
+        if (current == groupIndex)
+            return;
+        if (current >= 0) {
+            Group* group = groups_[static_cast<size_t>(current)].get();
+            const int row = RowIn(group->items, item);
+            BeginRemove(createIndex(group->row, 0, nullptr), row, row);
+            group->items.erase(group->items.begin() + row);
+            current = -1;
+            EndRemove();
+        } else if (!groupView_) {
+            const int row = RowIn(loose_, item);
+            BeginRemove({}, static_cast<int>(groups_.size()) + row,
+                        static_cast<int>(groups_.size()) + row);
+            loose_.erase(loose_.begin() + row);
+            EndRemove();
+        } else {
+            loose_.erase(loose_.begin() + RowIn(loose_, item));
+        }
+        if (groupIndex < 0) {
+            InsertLoose(item);
+            return;
+        }
+        // Within a group, entries keep the list's order.
+        Group* group = groups_[static_cast<size_t>(groupIndex)].get();
+        const int row = RowFor(group->items, item);
+        BeginInsert(createIndex(group->row, 0, nullptr), row, row);
+        group->items.insert(group->items.begin() + row, item);
+        current = groupIndex;
+        EndInsert();
+    }
+
+    // In group view the entries without a group are not shown.
+    void SetGroupView(bool on) {
+        if (groupView_ == on)
+            return;
+        const int first = static_cast<int>(groups_.size());
+        const int last = first + static_cast<int>(loose_.size()) - 1;
+        if (loose_.empty()) {
+            groupView_ = on;
+        } else if (on) {
+            BeginRemove({}, first, last);
+            groupView_ = on;
+            EndRemove();
+        } else {
+            BeginInsert({}, first, last);
+            groupView_ = on;
+            EndInsert();
+        }
+    }
+
+    // Until a view shows the model, changes are made without telling
+    // anyone: the view reads the whole model when it gets it.
+    void SetLive() { live_ = true; }
+
+  private:
+    void BeginInsert(const QModelIndex& parent, int first, int last) {
+        if (live_)
+            beginInsertRows(parent, first, last);
+    }
+    void EndInsert() {
+        if (live_)
+            endInsertRows();
+    }
+    void BeginRemove(const QModelIndex& parent, int first, int last) {
+        if (live_)
+            beginRemoveRows(parent, first, last);
+    }
+    void EndRemove() {
+        if (live_)
+            endRemoveRows();
+    }
+    void Changed(const QModelIndex& at) {
+        if (live_)
+            emit dataChanged(at, at, {Qt::DisplayRole});
+    }
+
+    int TopLevelCount() const {
+        return static_cast<int>(groups_.size() + (groupView_ ? 0 : loose_.size()));
+    }
+    Group* GroupAtTop(const QModelIndex& index) const {
+        if (index.internalPointer() || index.row() >= static_cast<int>(groups_.size()))
+            return nullptr;
+        return groups_[static_cast<size_t>(index.row())].get();
+    }
+    static int RowIn(const std::vector<int>& items, int item) {
+        return static_cast<int>(std::lower_bound(items.begin(), items.end(), item) - items.begin());
+    }
+    // Entries mostly come in list order: the place is usually the end.
+    static int RowFor(const std::vector<int>& items, int item) {
+        if (items.empty() || items.back() < item)
+            return static_cast<int>(items.size());
+        return RowIn(items, item);
+    }
+    void InsertLoose(int item) {
+        const int row = RowFor(loose_, item);
+        if (groupView_) {
+            loose_.insert(loose_.begin() + row, item);
+            return;
+        }
+        const int at = static_cast<int>(groups_.size()) + row;
+        BeginInsert({}, at, at);
+        loose_.insert(loose_.begin() + row, item);
+        EndInsert();
+    }
+
+    TListView& view_;
+    QTreeView& widget_;
+    std::vector<std::unique_ptr<Group>> groups_;
+    // Entries without a group, in list order.
+    std::vector<int> loose_;
+    // Each entry's group index, -1 for none.
+    std::vector<int> itemGroup_;
+    bool groupView_ = false;
+    bool live_ = false;
+};
+
+// Groups are top-level rows, entries are their children.
+class ListWidget : public QTreeView {
   public:
     explicit ListWidget(TListView& view) : view_(view) {
         setRootIsDecorated(false);
@@ -29,7 +268,6 @@ class ListWidget : public QTreeWidget {
         setEditTriggers(QAbstractItemView::NoEditTriggers);
         setSortingEnabled(false);
         setIndentation(12);
-        setColumnCount(1);
         header()->setStretchLastSection(false);
         setAccessibleName(QStringLiteral("ListViewCommands"));
     }
@@ -39,7 +277,7 @@ class ListWidget : public QTreeWidget {
     // whole list per group, so a hidden list opens them all at once when it
     // is first shown.
     void rowsInserted(const QModelIndex& parent, int start, int end) override {
-        QTreeWidget::rowsInserted(parent, start, end);
+        QTreeView::rowsInserted(parent, start, end);
         if (parent.isValid())
             return;
         if (!isVisible()) {
@@ -50,16 +288,24 @@ class ListWidget : public QTreeWidget {
             expand(model()->index(row, 0));
     }
 
+    bool event(QEvent* event) override {
+        // The model first, so that the layout the view makes as it shows
+        // has the rows (and the scroll bar its range).
+        if (event->type() == QEvent::Show && attach_)
+            attach_();
+        return QTreeView::event(event);
+    }
+
     void showEvent(QShowEvent* event) override {
         if (expandPending_) {
             expandPending_ = false;
             expandAll();
         }
-        QTreeWidget::showEvent(event);
+        QTreeView::showEvent(event);
     }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
-        QTreeWidget::mouseDoubleClickEvent(event);
+        QTreeView::mouseDoubleClickEvent(event);
         if (event->button() == Qt::LeftButton) {
             Guarded(&view_, [&] {
                 if (view_.OnDblClick)
@@ -68,24 +314,47 @@ class ListWidget : public QTreeWidget {
         }
     }
 
+  public:
+    // Gives the widget its model; called before the widget first shows.
+    std::function<void()> attach_;
+
   private:
     TListView& view_;
     bool expandPending_ = false;
 };
 
-QtListViewPeer::QtListViewPeer(TListView& view) : view_(view), widget_(new ListWidget(view)) {}
+QtListViewPeer::QtListViewPeer(TListView& view) : view_(view) {
+    auto* widget = new ListWidget(view);
+    widget->attach_ = [this] { Attach(); };
+    widget_ = widget;
+    model_ = std::make_unique<ListModel>(view, *widget);
+}
+
+void QtListViewPeer::Attach() {
+    // Until the list first shows, the model is nobody's, so a new row costs
+    // no signals: a hidden list is filled at the cost of its data, and the
+    // widget lays out all rows at once when it first shows.
+    if (widget_ && widget_->model() != model_.get()) {
+        model_->SetLive();
+        widget_->setModel(model_.get());
+        // Before the first layout an opened group is only noted, which is
+        // cheaper than opening the whole tree at once.
+        for (int row = 0; row < model_->rowCount(); ++row)
+            widget_->expand(model_->index(row, 0));
+    }
+}
 
 QtListViewPeer::~QtListViewPeer() {
-    // Entries waiting outside the tree are the peer's own.
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (groupView_ && itemGroup_[i] < 0)
-            delete items_[i];
-    }
     // The widget is gone already when its window went first.
     delete widget_.data();
 }
 
-QTreeWidget* QtListViewPeer::Widget() const {
+bool QtListViewPeer::Attached() const {
+    return widget_ && widget_->model() == model_.get();
+}
+
+QTreeView* QtListViewPeer::Widget() {
+    Attach();
     return widget_.data();
 }
 
@@ -114,27 +383,17 @@ void QtListViewPeer::SetShowColumnHeaders(bool show) {
 }
 
 void QtListViewPeer::SetGroupView(bool on) {
-    if (groupView_ == on)
-        return;
-    groupView_ = on;
-    // Entries without a group leave the tree in group view, and come back.
-    for (size_t i = 0; i < items_.size(); ++i) {
-        if (itemGroup_[i] >= 0)
-            continue;
-        if (on) {
-            widget_->takeTopLevelItem(widget_->indexOfTopLevelItem(items_[i]));
-        } else {
-            widget_->addTopLevelItem(items_[i]);
-        }
-    }
+    model_->SetGroupView(on);
 }
 
-void QtListViewPeer::SetColumnCount(int count) {
-    widget_->setColumnCount(std::max(count, 1));
+void QtListViewPeer::SetColumnCount(int) {
+    // One column: the list shows captions only.
 }
 
 void QtListViewPeer::SetColumnWidth(int column, int width) {
-    if (width == -2 && column == widget_->columnCount() - 1) {
+    if (column != 0)
+        return;
+    if (width == -2) {
         // The last column fills the rest of the list's client width, with or
         // without a vertical scroll bar.
         widget_->header()->setStretchLastSection(true);
@@ -148,94 +407,73 @@ void QtListViewPeer::SetColumnWidth(int column, int width) {
     }
 }
 
-void QtListViewPeer::AddGroup(int groupIndex, std::u16string_view header) {
-    auto* group = new QTreeWidgetItem();
-    group->setFlags(Qt::ItemIsEnabled);
-    group->setText(0, Q(header));
-    QFont font = widget_->font();
-    font.setBold(true);
-    group->setFont(0, font);
-    group->setForeground(0, widget_->palette().brush(QPalette::Link));
-    // Groups come first, in their order, before any entry that belongs to
-    // none.
-    const int position = groupIndex;
-    widget_->insertTopLevelItem(position, group);
-    groups_.insert(groups_.begin() + groupIndex, group);
+void QtListViewPeer::AddGroup(int groupIndex, std::u16string_view) {
+    // The header is read from the group itself.
+    model_->AddGroup(groupIndex);
 }
 
-void QtListViewPeer::SetGroupHeader(int groupIndex, std::u16string_view header) {
-    groups_.at(static_cast<size_t>(groupIndex))->setText(0, Q(header));
+void QtListViewPeer::SetGroupHeader(int groupIndex, std::u16string_view) {
+    model_->GroupChanged(groupIndex);
 }
 
 void QtListViewPeer::AddItem(int itemIndex) {
-    auto* item = new QTreeWidgetItem(kEntryType + itemIndex);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    // In group view an entry without a group is not shown: it waits outside
-    // the tree until it gets one, which also spares the tree a move.
-    if (!groupView_)
-        widget_->addTopLevelItem(item);
-    items_.push_back(item);
-    itemGroup_.push_back(-1);
+    model_->AddItem(itemIndex);
 }
 
-void QtListViewPeer::SetItemCaption(int itemIndex, std::u16string_view caption) {
-    items_.at(static_cast<size_t>(itemIndex))->setText(0, Q(caption));
+void QtListViewPeer::SetItemCaption(int itemIndex, std::u16string_view) {
+    model_->ItemChanged(itemIndex);
 }
 
 void QtListViewPeer::SetItemGroup(int itemIndex, int groupIndex) {
-    const auto index = static_cast<size_t>(itemIndex);
-    QTreeWidgetItem* item = items_.at(index);
-    if (itemGroup_[index] == groupIndex)
-        return;
-    const bool wasSelected = item->treeWidget() && item->isSelected();
-    if (QTreeWidgetItem* parent = item->parent()) {
-        parent->removeChild(item);
-    } else if (item->treeWidget()) {
-        widget_->takeTopLevelItem(widget_->indexOfTopLevelItem(item));
-    }
-    itemGroup_[index] = groupIndex;
-    if (groupIndex < 0) {
-        if (!groupView_)
-            widget_->addTopLevelItem(item);
-    } else {
-        // Within a group, entries keep the list's order.
-        QTreeWidgetItem* group = groups_.at(static_cast<size_t>(groupIndex));
-        int position = group->childCount();
-        while (position > 0 && EntryIndex(group->child(position - 1)) > itemIndex) {
-            --position;
-        }
-        group->insertChild(position, item);
-    }
-    if (wasSelected && item->treeWidget())
-        item->setSelected(true);
+    const QModelIndex before = model_->IndexOfItem(itemIndex);
+    const bool wasSelected =
+        Attached() && before.isValid() && widget_->selectionModel()->isSelected(before);
+    model_->SetItemGroup(itemIndex, groupIndex);
+    if (wasSelected)
+        SetSelectedIndex(itemIndex);
 }
 
 int QtListViewPeer::SelectedIndex() {
     // The first selected entry in the list's own order.
     int best = -1;
-    for (QTreeWidgetItem* item : widget_->selectedItems()) {
-        const int index = EntryIndex(item);
-        if (index < 0)
+    if (!Attached())
+        return best;
+    for (const QModelIndex& index : widget_->selectionModel()->selectedIndexes()) {
+        const int item = ItemOf(index);
+        if (item < 0)
             continue;
-        if (best < 0 || index < best)
-            best = index;
+        if (best < 0 || item < best)
+            best = item;
     }
     return best;
 }
 
 void QtListViewPeer::SetSelectedIndex(int itemIndex) {
+    if (itemIndex >= 0)
+        Attach();
+    if (!Attached())
+        return;
     widget_->clearSelection();
     if (itemIndex >= 0) {
-        QTreeWidgetItem* item = items_.at(static_cast<size_t>(itemIndex));
-        if (!item->treeWidget())
+        const QModelIndex index = model_->IndexOfItem(itemIndex);
+        if (!index.isValid())
             return;  // not shown, so not selectable
-        item->setSelected(true);
-        widget_->setCurrentItem(item);
+        widget_->selectionModel()->select(
+            index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        widget_->setCurrentIndex(index);
     }
 }
 
-QTreeWidget* WidgetOf(TListView& view) {
+int QtListViewPeer::ItemOf(const QModelIndex& index) const {
+    return index.isValid() && index.model() == model_.get() ? model_->ItemOf(index) : -1;
+}
+
+QTreeView* WidgetOf(TListView& view) {
     return static_cast<QtListViewPeer&>(view.Peer()).Widget();
+}
+
+int ItemIndexOf(TListView& view, const QModelIndex& index) {
+    return static_cast<QtListViewPeer&>(view.Peer()).ItemOf(index);
 }
 
 }  // namespace hm::ui::qt

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -96,6 +96,7 @@ class QtFormPeer : public platform::FormPeer {
 };
 
 class ListWidget;
+class ListModel;
 
 class QtListViewPeer : public platform::ListViewPeer {
   public:
@@ -117,17 +118,22 @@ class QtListViewPeer : public platform::ListViewPeer {
     int SelectedIndex() override;
     void SetSelectedIndex(int itemIndex) override;
 
-    QTreeWidget* Widget() const;
+    // The widget, with its model.
+    QTreeView* Widget();
     bool AlignClient() const { return alignClient_; }
+    // The list index of the entry at this row of the widget, or -1 for a
+    // group header.
+    int ItemOf(const QModelIndex& index) const;
 
   private:
+    void Attach();
+    bool Attached() const;
+
     TListView& view_;
-    QPointer<QTreeWidget> widget_;
-    std::vector<QTreeWidgetItem*> groups_;
-    std::vector<QTreeWidgetItem*> items_;
-    std::vector<int> itemGroup_;
+    QPointer<QTreeView> widget_;
+    // Outlives the widget, which may go first with its window.
+    std::unique_ptr<ListModel> model_;
     bool alignClient_ = false;
-    bool groupView_ = false;
 };
 
 // A menu item's QAction is made only when the menu level that holds it is
@@ -203,7 +209,9 @@ class QtTrayIconPeer : public platform::TrayIconPeer {
 
 // Access to the widgets behind the components, for the platform's own tests.
 QWidget* WindowOf(TForm& form);
-QTreeWidget* WidgetOf(TListView& view);
+QTreeView* WidgetOf(TListView& view);
+// The list index of the entry at this row of the list's widget, or -1.
+int ItemIndexOf(TListView& view, const QModelIndex& index);
 QMenu* MenuOf(TPopupMenu& menu);
 QAction* ActionOf(TMenuItem& item);
 // Makes every action of the menu now, for reading the whole tree at once.
