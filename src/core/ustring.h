@@ -20,6 +20,12 @@ std::u16string FromUtf8(std::string_view text);
 std::u16string PathFromNative(std::string_view bytes);
 std::string PathToNative(std::u16string_view path);
 
+// True when text[i] and text[i + 1] are a high and a low surrogate.
+constexpr bool IsSurrogatePairAt(std::u16string_view text, size_t i) {
+    return i + 1 < text.size() && text[i] >= 0xD800 && text[i] <= 0xDBFF && text[i + 1] >= 0xDC00 &&
+           text[i + 1] <= 0xDFFF;
+}
+
 // True for the code units that trimming removes: U+0000..U+0020.
 constexpr bool IsTrimmable(char16_t c) {
     return c <= 0x20;
