@@ -1,0 +1,79 @@
+// What the Win32 peers share. Only this folder and its tests see Windows
+// types.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "ui/classes.h"
+#include "ui/forms.h"
+
+namespace hm::ui::win32 {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 strings pass to Windows as they are");
+
+// A null-terminated copy for the API.
+inline std::wstring W(std::u16string_view s) {
+    return std::wstring(reinterpret_cast<const wchar_t*>(s.data()), s.size());
+}
+inline std::u16string U(const wchar_t* s, size_t n) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s), n);
+}
+inline std::u16string U(const std::wstring& s) {
+    return U(s.data(), s.size());
+}
+
+inline HWND ToHwnd(TWindowHandle handle) {
+    return reinterpret_cast<HWND>(handle);
+}
+inline TWindowHandle FromHwnd(HWND hwnd) {
+    return reinterpret_cast<TWindowHandle>(hwnd);
+}
+
+// The module whose resources and window classes the program uses.
+HINSTANCE Instance();
+
+// Runs a handler of the program the way the message loop does: what escapes
+// it is reported, and the loop goes on.
+template <class F>
+void Guarded(TObject* sender, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        if (Application)
+            Application->HandleException(sender);
+    }
+}
+
+// A child window's peer, found from its window: the parent form hands it the
+// notifications and commands that Windows sends to the parent, and tells it
+// when the client area changes size.
+class ChildPeer {
+  public:
+    virtual ~ChildPeer() = default;
+    virtual LRESULT Notify(NMHDR* header) {
+        (void)header;
+        return 0;
+    }
+    virtual void Command(WORD code) { (void)code; }
+    virtual void ParentResized(int clientWidth, int clientHeight) {
+        (void)clientWidth;
+        (void)clientHeight;
+    }
+};
+void AttachChildPeer(HWND child, ChildPeer* peer);
+ChildPeer* ChildPeerOf(HWND child);
+
+// Pixels at the screen's dpi for a size given at 96 dpi.
+int ScaleForDpi(int pixels96);
+int ScreenDpi();
+
+}  // namespace hm::ui::win32
