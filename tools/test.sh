@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Linux build, the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the Windows builds (the
-# 64-bit one's tests under Wine; this machine runs no 32-bit code), the style
-# check and a short fuzzing run of every parser.
+# 64-bit one's tests under Wine; this machine runs no 32-bit code) and their
+# portable zips, the style check and a short fuzzing run of every parser.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -26,6 +26,21 @@ ctest --preset windows-x64 --no-tests=error
 echo "== Windows 32-bit: build"
 cmake --preset windows-i686 >/dev/null
 cmake --build --preset windows-i686
+
+echo "== Windows portable zips"
+version=$(sed -n 's/^project(Hollowmere VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+for build in "windows-x64 win64 amd64" "windows-i686 win32 i386"; do
+    set -- $build
+    cmake --build --preset "$1" --target package >/dev/null
+    tools/check-package.py "build/$1/hollowmere-$version-$2.zip" --machine "$3" \
+        --ini examples/windows/ini/command.ini
+done
+# The check tells the one machine from the other.
+if tools/check-package.py "build/windows-x64/hollowmere-$version-win64.zip" --machine i386 \
+    --ini examples/windows/ini/command.ini 2>/dev/null >&2; then
+    echo "check-package.py took a 64-bit program for a 32-bit one" >&2
+    exit 1
+fi
 
 echo "== Fuzzing (${HM_FUZZ_SECONDS:-45} s per target)"
 fuzz/run.sh "${HM_FUZZ_SECONDS:-45}"
