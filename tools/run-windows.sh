@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Builds the 64-bit Windows program and looks at it as a Windows user would:
+# under Xvfb, in Wine's virtual desktop with its taskbar and notification
+# area, in a Wine prefix of its own (the X11 driver, a Japanese font linked).
+# Saves two screenshots, the window with the tray icon and then the tray
+# icon's menu, and prints their paths. Every wait has a time limit.
+#
+#   tools/run-windows.sh [EXE]    (default: build/windows-x64/bin/hollowmere.exe)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ $# -eq 0 ]; then
+    tools/install-deps.sh
+    cmake --preset windows-x64 >/dev/null
+    cmake --build --preset windows-x64 --target hollowmere hollowmere-ini
+fi
+exe=$(realpath "${1:-build/windows-x64/bin/hollowmere.exe}")
+out=$PWD/build
+shot1=$out/hollowmere-windows.png
+shot2=$out/hollowmere-windows-tray-menu.png
+mkdir -p "$out"
+
+export WINEPREFIX=${HM_WINEPREFIX_X11:-${TMPDIR:-/tmp}/hollowmere-wine-x11-$(id -u)}
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+export WINELOADER=/usr/lib/wine/wine64
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+cleanup() {
+    timeout 20 "$wineserver" -k 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+}
+trap cleanup EXIT
+export DISPLAY=$display
+for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
+
+if [ ! -f "$WINEPREFIX/.hm-ready" ]; then
+    echo "== Making a Wine prefix in $WINEPREFIX (once)"
+    mkdir -p "$WINEPREFIX"
+    timeout 180 "$wine" wineboot -i >/dev/null 2>&1 || true
+    # Debian's Wine does not look in fonts-wine's folder by itself: the
+    # prefix's Fonts folder is where it does look (Tahoma, Marlett's window
+    # buttons).
+    ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    # Wine's UI fonts have no Japanese: link them to IPAGothic, and let the
+    # Japanese Windows font names stand for it.
+    for face in Tahoma "MS Sans Serif" "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2" \
+        "Segoe UI"; do
+        timeout 60 "$wine" reg add \
+            'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+            /v "$face" /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic' /f >/dev/null 2>&1
+    done
+    for face in "MS UI Gothic" "MS Gothic" "MS PGothic" Meiryo "Meiryo UI" "Yu Gothic" \
+        "Yu Gothic UI"; do
+        timeout 60 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+            /v "$face" /d IPAGothic /f >/dev/null 2>&1
+    done
+    timeout 60 "$wineserver" -w
+    touch "$WINEPREFIX/.hm-ready"
+fi
+
+checker=$(dirname "$exe")/hollowmere-ini.exe
+if [ -f "$checker" ]; then
+    echo "== What Hollowmere reads from $(dirname "$exe")/ini/command.ini (hollowmere-ini):"
+    timeout 60 "$wine" "$checker" 2>/dev/null || true
+fi
+
+echo "== Starting $exe in Wine's virtual desktop (800x600) on $display"
+"$wine" explorer /desktop=shell,800x600 "$("$wine" winepath -w "$exe" 2>/dev/null)" \
+    >/dev/null 2>&1 &
+desktop=$(timeout 60 xdotool search --sync --name 'Wine desktop' | head -1) || true
+[ -n "$desktop" ] || { echo "Wine's desktop did not appear" >&2; exit 1; }
+# The program's windows live inside the desktop's one X window: wait until
+# what it shows stops changing.
+previous=
+for _ in $(seq 40); do
+    sleep 0.5
+    now=$(import -window "$desktop" rgb:- 2>/dev/null | md5sum)
+    [ "$now" = "$previous" ] && break
+    previous=$now
+done
+import -window "$desktop" "$shot1"
+echo "Screenshot of the window and the tray icon: $shot1"
+
+# The notification area is the right end of the taskbar; the program's icon
+# is the only one there.
+geometry=$(xdotool getwindowgeometry --shell "$desktop")
+eval "$geometry"
+xdotool mousemove --window "$desktop" $((WIDTH - 14)) $((HEIGHT - 14)) click 3
+sleep 1.5
+import -window "$desktop" "$shot2"
+echo "Screenshot of the tray icon's menu: $shot2"
+if [ "$(import -window "$desktop" rgb:- 2>/dev/null | md5sum)" = "$now" ]; then
+    echo "(the right-click changed nothing: no tray icon at the taskbar's right end?)"
+fi
