@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""Start-up under Wine: Hollowmere (empty catalogue and 5,000 entries) against
+the Win32 floor (the same two catalogues), each started in a fresh process,
+interleaved. Reports the median time from just before the process is spawned
+to the moment it writes "ready" (main window shown, message queue empty), the
+median peak resident set of the Wine process (wait4), and the sizes of the
+executables as shipped (stripped).
+
+  bench/windows/startup_bench.py [runs]     (default 30)
+
+Wine runs with the null display driver in a prefix of its own; a persistent
+wineserver is kept up for the whole run, so each sample is one program's own
+start-up, Wine's process start included, on both sides alike.
+"""
+import os
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+BIN = ROOT / "build" / "windows-x64-bench" / "bin"
+WINE = "/usr/lib/wine/wine64"
+WINESERVER = "/usr/lib/wine/wineserver"
+TIMEOUT = 60
+
+
+def catalogue(entries):
+    """The Linux benchmark's catalogue, with Windows folders."""
+    parts = ["\ufeff"]
+    for i in range(entries):
+        if i % 100 == 0:
+            parts.append(f"[グループ {i // 100}]\r\n")
+        parts.append(f"C:\\Users\\Public\\projects\\p{i}\\src=プロジェクト {i} のソース\r\n")
+    return "".join(parts).encode("utf-8")
+
+
+def place(root, name, exe, entries):
+    folder = root / name
+    (folder / "ini").mkdir(parents=True)
+    shutil.copy(exe, folder / exe.name)
+    (folder / "ini" / "command.ini").write_bytes(catalogue(entries))
+    return folder / exe.name
+
+
+def run_once(exe, env):
+    """Milliseconds to "ready", and the peak resident set in MiB."""
+    read_end, write_end = os.pipe()
+    devnull = os.open(os.devnull, os.O_RDWR)
+    start = time.monotonic_ns()
+    pid = os.posix_spawn(
+        WINE,
+        [WINE, str(exe)],
+        env,
+        file_actions=[
+            (os.POSIX_SPAWN_DUP2, devnull, 0),
+            (os.POSIX_SPAWN_DUP2, write_end, 1),
+            (os.POSIX_SPAWN_DUP2, devnull, 2),
+        ],
+    )
+    os.close(write_end)
+    os.close(devnull)
+    text = b""
+    ready = None
+    deadline = time.monotonic() + TIMEOUT
+    while b"ready\n" not in text:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([read_end], [], [], left)[0]:
+            break
+        chunk = os.read(read_end, 256)
+        if not chunk:
+            break
+        text += chunk
+    if b"ready\n" in text:
+        ready = time.monotonic_ns()
+    else:
+        os.kill(pid, 9)
+    os.close(read_end)
+    _, status, usage = os.wait4(pid, 0)
+    if ready is None or not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
+        sys.exit(f"{exe} did not start cleanly (status {status:#x}, output {text!r})")
+    return (ready - start) / 1e6, usage.ru_maxrss / 1024
+
+
+def stripped_size(exe, tool="x86_64-w64-mingw32-strip"):
+    with tempfile.TemporaryDirectory() as folder:
+        copy = Path(folder) / exe.name
+        subprocess.run([tool, "-o", str(copy), str(exe)], check=True)
+        return copy.stat().st_size
+
+
+def main():
+    runs = max(1, int(sys.argv[1])) if len(sys.argv) > 1 else 30
+    app = BIN / "startup_app_win.exe"
+    floor = BIN / "startup_floor_win.exe"
+    for exe in (app, floor):
+        if not exe.is_file():
+            sys.exit(f"{exe} is missing: cmake --preset windows-x64-bench && "
+                     "cmake --build --preset windows-x64-bench")
+    prefix = os.environ.get("HM_WINEPREFIX") or os.path.join(
+        tempfile.gettempdir(), f"hollowmere-bench-wine-{os.getuid()}")
+    env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEARCH="win64",
+               WINEDLLOVERRIDES="mscoree,mshtml=", WINELOADER=WINE, DISPLAY="")
+    # The tests' runner makes the prefix (null display driver) on first use.
+    subprocess.run([str(ROOT / "tools" / "wine-run.sh"), "cmd", "/c", "exit"],
+                   env=dict(env, HM_WINEPREFIX=prefix), check=True, timeout=300,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run([WINESERVER, "-w"], env=env, timeout=120)
+    server = subprocess.Popen([WINESERVER, "-p", "-f"], env=env)
+    work = Path(tempfile.mkdtemp(prefix="hm-startup-wine-"))
+    try:
+        programs = [
+            ["Win32 floor, empty list", place(work, "floor-empty", floor, 0)],
+            ["Win32 floor, 5,000 lines", place(work, "floor-big", floor, 5000)],
+            ["Hollowmere, empty catalogue", place(work, "empty", app, 0)],
+            ["Hollowmere, 5,000 entries", place(work, "big", app, 5000)],
+        ]
+        for p in programs:
+            run_once(p[1], env)  # warm the caches and Wine's own processes
+            p += [[], []]
+        # Interleaved, so load from elsewhere falls on all alike.
+        for _ in range(runs):
+            for p in programs:
+                ms, rss = run_once(p[1], env)
+                p[2].append(ms)
+                p[3].append(rss)
+    finally:
+        subprocess.run([WINESERVER, "-k"], env=env, stderr=subprocess.DEVNULL)
+        server.wait(timeout=30)
+        shutil.rmtree(work)
+
+    print(f"{runs} runs each, Wine {wine_version(env)}, null display driver; medians\n")
+    print("| program | start to shown and idle | vs floor | peak RSS | vs floor |")
+    print("|---|---|---|---|---|")
+    for index, (label, _, ms, rss) in enumerate(programs):
+        floor_ms = statistics.median(programs[index % 2][2])
+        floor_rss = statistics.median(programs[index % 2][3])
+        m, r = statistics.median(ms), statistics.median(rss)
+        if index < 2:
+            print(f"| {label} | {m:.1f} ms | — | {r:.1f} MiB | — |")
+        else:
+            print(f"| {label} | {m:.1f} ms | {(m / floor_ms - 1) * 100:+.1f} % "
+                  f"| {r:.1f} MiB | {(r / floor_rss - 1) * 100:+.1f} % |")
+
+    print("\n| executable (stripped) | size |")
+    print("|---|---|")
+    sizes = [("Win32 floor, 64-bit", floor, "x86_64")]
+    for preset, bits, machine in (("windows-x64", 64, "x86_64"), ("windows-i686", 32, "i686")):
+        exe = ROOT / "build" / preset / "bin" / "hollowmere.exe"
+        if exe.is_file():
+            sizes.append((f"hollowmere.exe, {bits}-bit ({preset})", exe, machine))
+    for label, exe, machine in sizes:
+        size = stripped_size(exe, f"{machine}-w64-mingw32-strip")
+        print(f"| {label} | {size / 1024:.0f} KiB |")
+
+
+def wine_version(env):
+    return subprocess.run([WINE, "--version"], env=env, capture_output=True,
+                          text=True).stdout.strip()
+
+
+if __name__ == "__main__":
+    main()
