@@ -74,14 +74,23 @@ echo "== Starting $exe in Wine's virtual desktop (800x600) on $display"
 desktop=$(timeout 60 xdotool search --sync --name 'Wine desktop' | head -1) || true
 [ -n "$desktop" ] || { echo "Wine's desktop did not appear" >&2; exit 1; }
 # The program's windows live inside the desktop's one X window: wait until
-# what it shows stops changing.
-previous=
-for _ in $(seq 40); do
-    sleep 0.5
-    now=$(import -window "$desktop" rgb:- 2>/dev/null | md5sum)
-    [ "$now" = "$previous" ] && break
-    previous=$now
-done
+# what it shows has not changed for two seconds (the taskbar's button comes
+# after the window).
+settle() {
+    local previous= same=0
+    for _ in $(seq 60); do
+        sleep 0.5
+        now=$(import -window "$desktop" rgb:- 2>/dev/null | md5sum)
+        if [ "$now" = "$previous" ]; then
+            same=$((same + 1))
+            [ $same -ge 4 ] && return
+        else
+            same=0
+        fi
+        previous=$now
+    done
+}
+settle
 import -window "$desktop" "$shot1"
 echo "Screenshot of the window and the tray icon: $shot1"
 
@@ -89,10 +98,13 @@ echo "Screenshot of the window and the tray icon: $shot1"
 # is the only one there.
 geometry=$(xdotool getwindowgeometry --shell "$desktop")
 eval "$geometry"
+before=$now
 xdotool mousemove --window "$desktop" $((WIDTH - 14)) $((HEIGHT - 14)) click 3
-sleep 1.5
+# Away from the icon, so that its tooltip does not cover the menu.
+xdotool mousemove --window "$desktop" $((WIDTH / 2)) 10
+settle
 import -window "$desktop" "$shot2"
 echo "Screenshot of the tray icon's menu: $shot2"
-if [ "$(import -window "$desktop" rgb:- 2>/dev/null | md5sum)" = "$now" ]; then
+if [ "$now" = "$before" ]; then
     echo "(the right-click changed nothing: no tray icon at the taskbar's right end?)"
 fi

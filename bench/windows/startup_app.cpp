@@ -6,7 +6,7 @@
 #include "core/messages.h"
 #include "idle_probe_win32.h"
 
-int main() {
+int wmain(int, wchar_t**) {
     hm::bench::ReportWhenIdle([] { hm::ui::Application->Terminate(); });
     std::setlocale(LC_ALL, "");
     hm::ui::TApplication application;

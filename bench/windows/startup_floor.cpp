@@ -51,7 +51,7 @@ std::wstring ReadCatalogue() {
 
 }  // namespace
 
-int main() {
+int wmain(int, wchar_t**) {
     hm::bench::ReportWhenIdle([] { PostQuitMessage(0); });
     HINSTANCE instance = GetModuleHandleW(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
