@@ -3,11 +3,14 @@
 hollowmere.exe, ini/command.ini (the example catalogue, byte for byte) and
 readme.txt, and nothing else; the executable a window program for the given
 machine that imports only DLLs every Windows has (a static build: no C++
-runtime, libgcc or pthread DLLs to ship).
+runtime, libgcc or pthread DLLs to ship). The example catalogue itself must
+read the same on every Windows: UTF-8 with a byte-order mark (without one,
+Windows would read it in its ANSI code page), each entry a folder on a drive.
 
   tools/check-package.py ZIP --machine i386|amd64 --ini EXAMPLE_INI
 """
 import argparse
+import re
 import sys
 import zipfile
 from pathlib import PurePosixPath
@@ -22,8 +25,26 @@ SYSTEM_DLLS = {
 }
 
 
-def check(path, machine, example_ini):
+def check_example(example_ini):
+    if not example_ini.startswith(b"\xef\xbb\xbf"):
+        return ["the example catalogue has no UTF-8 byte-order mark"]
+    try:
+        text = example_ini[3:].decode("utf-8")
+    except UnicodeDecodeError as e:
+        return [f"the example catalogue is not UTF-8: {e}"]
     errors = []
+    for number, line in enumerate(text.splitlines(), 1):
+        line = line.strip()
+        if not line or line.startswith(";") or line.startswith("["):
+            continue
+        folder = line.partition("=")[0].strip()
+        if not re.fullmatch(r"[A-Za-z]:\\.*", folder):
+            errors.append(f"example catalogue line {number}: {folder!r} is not a folder on a drive")
+    return errors
+
+
+def check(path, machine, example_ini):
+    errors = check_example(example_ini)
     with zipfile.ZipFile(path) as archive:
         names = [n for n in archive.namelist() if not n.endswith("/")]
         top = PurePosixPath(path).name.removesuffix(".zip")
