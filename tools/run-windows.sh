@@ -37,30 +37,7 @@ export DISPLAY=$display
 for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
 
-if [ ! -f "$WINEPREFIX/.hm-ready" ]; then
-    echo "== Making a Wine prefix in $WINEPREFIX (once)"
-    mkdir -p "$WINEPREFIX"
-    timeout 180 "$wine" wineboot -i >/dev/null 2>&1 || true
-    # Debian's Wine does not look in fonts-wine's folder by itself: the
-    # prefix's Fonts folder is where it does look (Tahoma, Marlett's window
-    # buttons).
-    ln -sf /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
-    # Wine's UI fonts have no Japanese: link them to IPAGothic, and let the
-    # Japanese Windows font names stand for it.
-    for face in Tahoma "MS Sans Serif" "Microsoft Sans Serif" "MS Shell Dlg" "MS Shell Dlg 2" \
-        "Segoe UI"; do
-        timeout 60 "$wine" reg add \
-            'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
-            /v "$face" /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic' /f >/dev/null 2>&1
-    done
-    for face in "MS UI Gothic" "MS Gothic" "MS PGothic" Meiryo "Meiryo UI" "Yu Gothic" \
-        "Yu Gothic UI"; do
-        timeout 60 "$wine" reg add 'HKCU\Software\Wine\Fonts\Replacements' \
-            /v "$face" /d IPAGothic /f >/dev/null 2>&1
-    done
-    timeout 60 "$wineserver" -w
-    touch "$WINEPREFIX/.hm-ready"
-fi
+tools/wine-x11-prefix.sh "$WINEPREFIX"
 
 checker=$(dirname "$exe")/hollowmere-ini.exe
 if [ -f "$checker" ]; then

@@ -6,9 +6,11 @@ to the moment it writes "ready" (main window shown, message queue empty), the
 median peak resident set of the Wine process (wait4), and the sizes of the
 executables as shipped (stripped).
 
-  bench/windows/startup_bench.py [runs]     (default 30)
+  bench/windows/startup_bench.py [runs] [--x11]     (default 30 runs)
 
-Wine runs with the null display driver in a prefix of its own; a persistent
+Wine runs with the null display driver in a prefix of its own, or with --x11
+on a private Xvfb display (the X11 driver, Japanese fonts linked, as
+tools/run-windows.sh sets it up: text is really drawn). A persistent
 wineserver is kept up for the whole run, so each sample is one program's own
 start-up, Wine's process start included, on both sides alike.
 """
@@ -93,22 +95,50 @@ def stripped_size(exe, tool="x86_64-w64-mingw32-strip"):
         return copy.stat().st_size
 
 
+def start_xvfb():
+    """A private X display; returns the process and its name."""
+    for number in range(120, 160):
+        if os.path.exists(f"/tmp/.X11-unix/X{number}") or os.path.exists(f"/tmp/.X{number}-lock"):
+            continue
+        xvfb = subprocess.Popen(["Xvfb", f":{number}", "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        for _ in range(50):
+            if os.path.exists(f"/tmp/.X11-unix/X{number}"):
+                return xvfb, f":{number}"
+            if xvfb.poll() is not None:
+                break
+            time.sleep(0.1)
+        xvfb.kill()
+        xvfb.wait()
+    sys.exit("Xvfb did not start")
+
+
 def main():
-    runs = max(1, int(sys.argv[1])) if len(sys.argv) > 1 else 30
+    args = [a for a in sys.argv[1:] if a != "--x11"]
+    x11 = "--x11" in sys.argv[1:]
+    runs = max(1, int(args[0])) if args else 30
     app = BIN / "startup_app_win.exe"
     floor = BIN / "startup_floor_win.exe"
     for exe in (app, floor):
         if not exe.is_file():
             sys.exit(f"{exe} is missing: cmake --preset windows-x64-bench && "
                      "cmake --build --preset windows-x64-bench")
+    kind = "x11" if x11 else "null"
     prefix = os.environ.get("HM_WINEPREFIX") or os.path.join(
-        tempfile.gettempdir(), f"hollowmere-bench-wine-{os.getuid()}")
+        tempfile.gettempdir(), f"hollowmere-bench-wine-{kind}-{os.getuid()}")
     env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEARCH="win64",
                WINEDLLOVERRIDES="mscoree,mshtml=", WINELOADER=WINE, DISPLAY="")
-    # The tests' runner makes the prefix (null display driver) on first use.
-    subprocess.run([str(ROOT / "tools" / "wine-run.sh"), "cmd", "/c", "exit"],
-                   env=dict(env, HM_WINEPREFIX=prefix), check=True, timeout=300,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb = None
+    if x11:
+        subprocess.run([str(ROOT / "tools" / "wine-x11-prefix.sh"), prefix], check=True,
+                       timeout=600)
+        xvfb, env["DISPLAY"] = start_xvfb()
+    else:
+        # The tests' runner makes the prefix (null display driver) on first use.
+        subprocess.run([str(ROOT / "tools" / "wine-run.sh"), "cmd", "/c", "exit"],
+                       env=dict(env, HM_WINEPREFIX=prefix), check=True, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     subprocess.run([WINESERVER, "-w"], env=env, timeout=120)
     server = subprocess.Popen([WINESERVER, "-p", "-f"], env=env)
     work = Path(tempfile.mkdtemp(prefix="hm-startup-wine-"))
@@ -131,19 +161,24 @@ def main():
     finally:
         subprocess.run([WINESERVER, "-k"], env=env, stderr=subprocess.DEVNULL)
         server.wait(timeout=30)
+        if xvfb:
+            xvfb.kill()
+            xvfb.wait()
         shutil.rmtree(work)
 
-    print(f"{runs} runs each, Wine {wine_version(env)}, null display driver; medians\n")
-    print("| program | start to shown and idle | vs floor | peak RSS | vs floor |")
-    print("|---|---|---|---|---|")
+    driver = "X11 driver on Xvfb" if x11 else "null display driver"
+    print(f"{runs} runs each, Wine {wine_version(env)}, {driver}; medians\n")
+    print("| program | start to shown and idle | middle half | vs floor | peak RSS | vs floor |")
+    print("|---|---|---|---|---|---|")
     for index, (label, _, ms, rss) in enumerate(programs):
         floor_ms = statistics.median(programs[index % 2][2])
         floor_rss = statistics.median(programs[index % 2][3])
         m, r = statistics.median(ms), statistics.median(rss)
+        spread = "–".join(f"{q:.0f}" for q in quartiles(ms)) + " ms"
         if index < 2:
-            print(f"| {label} | {m:.1f} ms | — | {r:.1f} MiB | — |")
+            print(f"| {label} | {m:.1f} ms | {spread} | — | {r:.1f} MiB | — |")
         else:
-            print(f"| {label} | {m:.1f} ms | {(m / floor_ms - 1) * 100:+.1f} % "
+            print(f"| {label} | {m:.1f} ms | {spread} | {(m / floor_ms - 1) * 100:+.1f} % "
                   f"| {r:.1f} MiB | {(r / floor_rss - 1) * 100:+.1f} % |")
 
     print("\n| executable (stripped) | size |")
@@ -156,6 +191,14 @@ def main():
     for label, exe, machine in sizes:
         size = stripped_size(exe, f"{machine}-w64-mingw32-strip")
         print(f"| {label} | {size / 1024:.0f} KiB |")
+
+
+def quartiles(values):
+    """The first and third quartiles: how far the middle half of the runs spreads."""
+    if len(values) < 2:
+        return values[0], values[0]
+    q = statistics.quantiles(values, n=4)
+    return q[0], q[2]
 
 
 def wine_version(env):
