@@ -2,6 +2,8 @@
 
 #include <deque>
 
+#include "ui/win32/win32_window.h"
+
 namespace hm::test::win32 {
 
 namespace {
@@ -51,15 +53,17 @@ UINT_PTR closerTimer = 0;
 
 void Pump() {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        hm::ui::win32::DispatchLoopMessage(msg);
 }
 
 void RunSoon(std::function<void()> fn) {
     Pending().push_back(std::move(fn));
     SetTimer(nullptr, 0, 10, RunPending);
+}
+
+void CancelPending() {
+    Pending().clear();
 }
 
 std::wstring TextOf(HWND hwnd) {

@@ -16,6 +16,8 @@ void Pump();
 // Runs fn from the message loop once the current call (a modal loop, a
 // message box) is waiting for messages.
 void RunSoon(std::function<void()> fn);
+// Drops what RunSoon queued and has not run yet.
+void CancelPending();
 
 // The text of a window.
 std::wstring TextOf(HWND hwnd);
