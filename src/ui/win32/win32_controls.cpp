@@ -313,6 +313,12 @@ LRESULT CALLBACK OwnControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
             EndPaint(hwnd, &ps);
             return 0;
         }
+        case WM_PRINTCLIENT: {
+            RECT client;
+            GetClientRect(hwnd, &client);
+            own->Paint(reinterpret_cast<HDC>(wParam), client);
+            return 0;
+        }
         default:
             return own->Message(hwnd, message, wParam, lParam);
     }

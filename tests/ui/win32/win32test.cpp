@@ -32,6 +32,8 @@ void CALLBACK CloseBoxes(HWND, UINT, UINT_PTR, DWORD) {
         seen.caption = TextOf(box);
         // The message is the longest static text (the icon's has none).
         for (HWND child : Children(box, L"Static")) {
+            if ((GetWindowLongPtrW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+                seen.icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
             std::wstring text = TextOf(child);
             if (text.size() > seen.text.size())
                 seen.text = std::move(text);

@@ -32,6 +32,8 @@ struct SeenBox {
     std::wstring caption;
     std::wstring text;
     HWND owner = nullptr;
+    // The icon it shows, if any.
+    HICON icon = nullptr;
     // Whether the application's other forms were disabled while it was open.
     bool othersDisabled = false;
 };
