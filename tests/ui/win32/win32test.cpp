@@ -131,7 +131,7 @@ bool IsChild() {
 int RunSelf(const std::string& filter, int showCommand) {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_filter=" +
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --gtest_brief=1 --gtest_filter=" +
                                std::wstring(filter.begin(), filter.end());
     STARTUPINFOW si{};
     si.cb = sizeof si;
