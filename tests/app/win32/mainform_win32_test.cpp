@@ -156,6 +156,14 @@ TEST_F(MainForm, TheWindowReadsHollowmereAtItsDeclaredSizeAndFont) {
     EXPECT_EQ(log.lfHeight, -hm::ui::win32::ScaleForDpi(11));
     EXPECT_EQ(GetWindow(Hwnd(*form_), GW_OWNER), hm::ui::win32::ApplicationWindow());
     EXPECT_TRUE(IsWindowVisible(hm::ui::win32::ApplicationWindow()));
+    // The program's icon, on the window and on the taskbar button.
+    HMODULE self = GetModuleHandleW(nullptr);
+    for (HWND hwnd : {Hwnd(*form_), hm::ui::win32::ApplicationWindow()}) {
+        const auto big = reinterpret_cast<HICON>(SendMessageW(hwnd, WM_GETICON, ICON_BIG, 0));
+        EXPECT_EQ(big, LoadImageW(self, L"MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                  GetSystemMetrics(SM_CYICON), LR_SHARED));
+        EXPECT_NE(big, nullptr);
+    }
 }
 
 TEST_F(MainForm, TheWindowMenuEndsWithASeparatorAndAbout) {
