@@ -115,6 +115,9 @@ class Win32FormPeer : public platform::FormPeer {
         visible_ = visible;
         hiddenWithApplication_ = false;
         if (visible) {
+            // The owner (the taskbar button) first, so the form never shows
+            // without it.
+            SyncApplicationWindow();
             int command = SW_SHOW;
             if (pendingState_) {
                 command = *pendingState_ == TWindowState::wsMaximized   ? SW_SHOWMAXIMIZED
@@ -231,8 +234,8 @@ class Win32FormPeer : public platform::FormPeer {
         ended_ = false;
         EnterModal();
         visible_ = true;
-        ShowWindow(hwnd_, SW_SHOW);
         SyncApplicationWindow();
+        ShowWindow(hwnd_, SW_SHOW);
         SetForegroundWindow(hwnd_);
         SetActiveWindow(hwnd_);
         if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE))
