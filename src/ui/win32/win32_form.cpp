@@ -281,18 +281,18 @@ class Win32FormPeer : public platform::FormPeer {
     }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+        // What the dialog keyboard handling sends for Enter and Escape that no
+        // control took; the layer's own controls never have these ids.
+        if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+            const TDialogKey key = wParam == IDOK ? TDialogKey::Enter : TDialogKey::Escape;
+            Guarded(&form_, [&] { form_.DialogKey(key); });
+            return 0;
+        }
         LRESULT result = 0;
         if (ContainerMessage(hwnd_, message, wParam, lParam, result))
             return result;
         switch (message) {
             case WM_COMMAND:
-                // What a dialog's keyboard handling sends for Enter and Escape
-                // when no button took them.
-                if (HIWORD(wParam) == 0 && (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
-                    const TDialogKey key =
-                        LOWORD(wParam) == IDOK ? TDialogKey::Enter : TDialogKey::Escape;
-                    Guarded(&form_, [&] { form_.DialogKey(key); });
-                }
                 return 0;
             case WM_SYSCOMMAND: {
                 sysCommandParam_ = lParam;

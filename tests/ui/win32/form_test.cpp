@@ -109,6 +109,27 @@ TEST(Form, ChildPeersGetTheirNotificationsCommandsAndTheNewClientSize) {
     delete form;
 }
 
+TEST(Form, EnterAndEscapeReachTheDialogKeysWhateverChildHasTheirIds) {
+    auto* form = hm::ui::CreateForm<TForm>(Application);
+    auto* ok = new hm::ui::TButton(form);
+    ok->SetParent(form);
+    ok->SetDefault(true);
+    int clicks = 0;
+    ok->OnClick = [&](hm::ui::TObject*) { ++clicks; };
+    // A child window of another kind that happens to carry id 1, as the
+    // dialog handling passes it along with Enter.
+    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, Hwnd(*form),
+                                 reinterpret_cast<HMENU>(IDOK), nullptr, nullptr);
+    RecordingChild peer;
+    win32::AttachChildPeer(child, &peer);
+    SendMessageW(Hwnd(*form), WM_COMMAND, IDOK, reinterpret_cast<LPARAM>(child));
+    SendMessageW(Hwnd(*form), WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(peer.commands.empty());
+    win32::AttachChildPeer(child, nullptr);
+    delete form;
+}
+
 TEST(Form, WindowMenuCommandsReachWMSysCommandUnmaskedAndTheSystemsAreCarriedOut) {
     auto* form = hm::ui::CreateForm<RecordingForm>(Application);
     form->Show();
