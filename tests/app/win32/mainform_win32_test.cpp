@@ -283,6 +283,17 @@ TEST_F(MainForm, TheLinkOpensItsTextWithTheBoxAsParentAndTheBoxStays) {
     }));
 }
 
+TEST_F(MainForm, ExploreCommandHandsTheTextToTheShellWithTheApplicationWindow) {
+    hm::app::ExploreCommand(u"C:\\Users\\Public\\ 日本 %PATH%\\");
+    ASSERT_EQ(shell_.size(), 1U);
+    EXPECT_EQ(shell_[0].window, hm::ui::win32::ApplicationWindow());
+    EXPECT_EQ(shell_[0].operation, L"explore");
+    EXPECT_EQ(shell_[0].file, L"C:\\Users\\Public\\ 日本 %PATH%\\");
+    EXPECT_FALSE(shell_[0].parameters.has_value());
+    EXPECT_FALSE(shell_[0].directory.has_value());
+    EXPECT_EQ(shell_[0].showCommand, SW_SHOWNORMAL);
+}
+
 TEST_F(MainForm, WithoutAVersionBlockTheRealErrorBoxComesFirstThenTheDesignCaptions) {
     hm::app::SetVersionFileHook(
         [] { return (fs::path(HM_VERSION_TEST_DATA) / "empty.bin").u16string(); });
