@@ -156,6 +156,18 @@ TEST_F(Program, StartedMaximisedItShowsMaximised) {
     EXPECT_EQ(WaitForExit(), 0U);
 }
 
+TEST_F(Program, StartedMinimisedItStartsMinimisedWithoutActivation) {
+    ASSERT_NO_FATAL_FAILURE(Start(SW_SHOWMINNOACTIVE));
+    EXPECT_TRUE(IsIconic(found_.application));
+    EXPECT_TRUE(IsIconic(found_.main));
+    // The taskbar button brings it back.
+    SendMessageW(found_.application, WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_FALSE(IsIconic(found_.application));
+    EXPECT_TRUE(IsWindowVisible(found_.main));
+    PostMessageW(found_.application, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(), 0U);
+}
+
 TEST_F(Program, TheEndOfTheSessionEndsItWithZero) {
     ASSERT_NO_FATAL_FAILURE(Start(-1));
     EXPECT_EQ(SendMessageW(found_.application, WM_QUERYENDSESSION, 0, 0), TRUE);
