@@ -319,9 +319,7 @@ TEST_F(MainForm, RightButtonReleaseOnTheIconOpensTheCatalogueMenu) {
         [&](HWND menuWindow) {
             shown = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
         },
-        [&] {
-            SendMessageW(Tray(), hm::ui::win32::TrayCallbackMessage(), 1, WM_RBUTTONUP);
-        }));
+        [&] { SendMessageW(Tray(), hm::ui::win32::TrayCallbackMessage(), 1, WM_RBUTTONUP); }));
     EXPECT_EQ(shown, hm::ui::win32::MenuOf(*form_->PopupMenu1));
 }
 

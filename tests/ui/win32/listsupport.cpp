@@ -129,8 +129,7 @@ struct WineNotifyData {
 };
 }  // namespace
 
-LRESULT CALLBACK FakeNotificationArea::Proc(HWND hwnd, UINT message, WPARAM wParam,
-                                            LPARAM lParam) {
+LRESULT CALLBACK FakeNotificationArea::Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COPYDATA && activeArea) {
         const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         Call call;
@@ -159,8 +158,8 @@ FakeNotificationArea::FakeNotificationArea() {
     }();
     (void)registered;
     activeArea = this;
-    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 0, 0,
-                            nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                            nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 FakeNotificationArea::~FakeNotificationArea() {
@@ -263,8 +262,8 @@ void CALLBACK MenuTimer(HWND, UINT, UINT_PTR id, DWORD) {
 }
 }  // namespace
 
-bool WhileMenuOpen(const std::function<void(HWND menuWindow)>& f,
-                   const std::function<void()>& open, bool endMenu) {
+bool WhileMenuOpen(const std::function<void(HWND menuWindow)>& f, const std::function<void()>& open,
+                   bool endMenu) {
     std::function<void(HWND)> check = f;
     menuCheck = &check;
     menuSeen = false;

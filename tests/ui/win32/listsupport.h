@@ -99,8 +99,8 @@ void PumpMessages();
 // Runs f from a timer once the thread is in a menu's modal loop, then ends
 // the menu (unless f chose an entry, which ends it: endMenu false; after two
 // seconds it is ended all the same). Returns whether a menu was open.
-bool WhileMenuOpen(const std::function<void(HWND menuWindow)>& f,
-                   const std::function<void()>& open, bool endMenu = true);
+bool WhileMenuOpen(const std::function<void(HWND menuWindow)>& f, const std::function<void()>& open,
+                   bool endMenu = true);
 
 // Where a list entry is, in the control's client coordinates.
 POINT ItemCentre(HWND list, int item);

@@ -123,7 +123,7 @@ TEST_P(ListViewContents, GroupsAndEntriesReachTheControlInOrder) {
     ASSERT_NE(hwnd, nullptr);
 
     EXPECT_EQ(Texts(hwnd), (std::vector<std::u16string>{u"Second - /z2", u"50% - half - /100%",
-                                                         u"First - /z1", u"x & y - /a&b", u""}));
+                                                        u"First - /z1", u"x & y - /a&b", u""}));
 
     const auto enable = log_.Of(LVM_ENABLEGROUPVIEW);
     ASSERT_FALSE(enable.empty());
@@ -258,11 +258,10 @@ TEST_P(ListViewInput, OnlyTheLeftDoubleClickFiresAndAfterSelecting) {
         if (message == WM_KEYDOWN || message == WM_CHAR) {
             PostMessageW(hwnd, message, VK_RETURN, 1);
         } else {
-            const WPARAM keys = message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK
-                                    ? MK_LBUTTON
-                                : message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK
-                                    ? MK_RBUTTON
-                                    : 0;
+            const WPARAM keys =
+                message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK   ? MK_LBUTTON
+                : message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK ? MK_RBUTTON
+                                                                           : 0;
             Post(hwnd, message, keys, at);
         }
     }
@@ -275,20 +274,19 @@ TEST_P(ListViewInput, OnlyTheLeftDoubleClickFiresAndAfterSelecting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, ListViewInput,
-    ::testing::Values(
-        InputCase{"LeftDoubleClick",
-                  {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP},
-                  1},
-        InputCase{"TwoLeftDoubleClicks",
-                  {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP, WM_LBUTTONDOWN,
-                   WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP},
-                  2},
-        InputCase{"SingleClick", {WM_LBUTTONDOWN, WM_LBUTTONUP}, 0},
-        InputCase{"Enter", {WM_KEYDOWN, WM_CHAR}, 0},
-        InputCase{"RightClick", {WM_RBUTTONDOWN, WM_RBUTTONUP}, 0},
-        InputCase{"RightDoubleClick",
-                  {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_RBUTTONUP},
-                  0}),
+    ::testing::Values(InputCase{"LeftDoubleClick",
+                                {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP},
+                                1},
+                      InputCase{"TwoLeftDoubleClicks",
+                                {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP,
+                                 WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP},
+                                2},
+                      InputCase{"SingleClick", {WM_LBUTTONDOWN, WM_LBUTTONUP}, 0},
+                      InputCase{"Enter", {WM_KEYDOWN, WM_CHAR}, 0},
+                      InputCase{"RightClick", {WM_RBUTTONDOWN, WM_RBUTTONUP}, 0},
+                      InputCase{"RightDoubleClick",
+                                {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_RBUTTONUP},
+                                0}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ListView, AnExceptionInTheDoubleClickHandlerIsReportedAndTheListGoesOn) {

@@ -84,9 +84,9 @@ TEST_F(PopupMenu, ItemsWithChildrenAreSubmenusAndCaptionsShowAsWritten) {
     EXPECT_FALSE(entries[3].separator);
 
     EXPECT_EQ(Texts(GetSubMenu(top, 0)), std::vector<std::u16string>{u"&Tools folder - C:\\Tools"});
-    EXPECT_EQ(Texts(GetSubMenu(top, 2)),
-              (std::vector<std::u16string>{u"&x && y - /a&&b", u"&50% - half - /100%",
-                                           u"- - /&dash"}));
+    EXPECT_EQ(
+        Texts(GetSubMenu(top, 2)),
+        (std::vector<std::u16string>{u"&x && y - /a&&b", u"&50% - half - /100%", u"- - /&dash"}));
     EXPECT_EQ(Texts(GetSubMenu(top, 3)), std::vector<std::u16string>{u"%&d - /%s"});
     // What the user reads is the caption itself.
     EXPECT_EQ(hm::test::Displayed(ReadMenu(GetSubMenu(top, 2))[0].text), u"x & y - /a&b");
@@ -124,11 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                   kAuto,
                   kAuto,
                   {u"&Zeta", u"&Alpha", u"&Mid", u"A&pple", u"A&&p&ricot", u"&42", u"!?"}},
-        LevelCase{"NoKeysWhenManual",
-                  {u"Zeta", u"a&b"},
-                  kManual,
-                  kAuto,
-                  {u"Zeta", u"a&&b"}},
+        LevelCase{"NoKeysWhenManual", {u"Zeta", u"a&b"}, kManual, kAuto, {u"Zeta", u"a&&b"}},
         LevelCase{"RedundantLinesDropped",
                   {u"-", u"A", u"-", u"-", u"B", u"-"},
                   kAuto,
@@ -179,7 +175,10 @@ TEST_F(PopupMenu, ChoosingWithTheKeyboardInTheOpenMenuClicks) {
             for (WPARAM key : {VK_DOWN, VK_RIGHT, VK_DOWN, VK_RETURN})
                 PostMessageW(menuWindow, WM_KEYDOWN, key, 1);
         },
-        [&] { hm::ui::win32::TrackMenu(*menu_, owner, POINT{10, 10}); }, false);
+        [&] {
+            hm::ui::win32::TrackMenu(*menu_, owner, POINT{10, 10});
+        },
+        false);
     hm::test::PumpMessages();
     EXPECT_TRUE(opened);
     EXPECT_EQ(first->clicks, 0);

@@ -124,10 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Messages, TrayMouse,
                          ::testing::Values(MouseCase{WM_LBUTTONDBLCLK, 1},
                                            MouseCase{WM_RBUTTONDBLCLK, 1},
                                            MouseCase{WM_MBUTTONDBLCLK, 1},
-                                           MouseCase{WM_MOUSEMOVE, 0},
-                                           MouseCase{WM_LBUTTONDOWN, 0},
-                                           MouseCase{WM_LBUTTONUP, 0},
-                                           MouseCase{WM_MBUTTONUP, 0},
+                                           MouseCase{WM_MOUSEMOVE, 0}, MouseCase{WM_LBUTTONDOWN, 0},
+                                           MouseCase{WM_LBUTTONUP, 0}, MouseCase{WM_MBUTTONUP, 0},
                                            MouseCase{WM_RBUTTONDOWN, 0}));
 
 TEST_F(TrayIcon, AnExceptionInOnDblClickIsReported) {
