@@ -32,15 +32,16 @@ UINT EndUpdateMessage() {
     return message;
 }
 
-constexpr wchar_t kSubclassProperty[] = L"Hollowmere.ListView.Proc";
-
 class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
   public:
     explicit Win32ListViewPeer(TListView& view) : view_(view) {}
 
     ~Win32ListViewPeer() override { DestroyControl(); }
 
-    HWND Window() const { return hwnd_; }
+    HWND Window() {
+        Flush();
+        return hwnd_;
+    }
 
     void SetParentForm(TForm* form) override {
         DestroyControl();
@@ -122,16 +123,23 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
 
     void AddItem(int itemIndex) override {
         itemIndex = std::clamp(itemIndex, 0, static_cast<int>(itemGroups_.size()));
-        itemGroups_.insert(itemGroups_.begin() + itemIndex, -1);
-        if (hwnd_) {
-            BeginUpdate();
-            InsertItem(itemIndex);
+        if (!hwnd_ || itemIndex >= inserted_) {
+            // New entries wait until their group is known too: one message
+            // each instead of two.
+            itemGroups_.insert(itemGroups_.begin() + itemIndex, -1);
+            if (hwnd_)
+                BeginUpdate();
+            return;
         }
+        Flush();
+        itemGroups_.insert(itemGroups_.begin() + itemIndex, -1);
+        InsertItem(itemIndex);
+        ++inserted_;
     }
 
     void SetItemCaption(int itemIndex, std::u16string_view) override {
         // The text is read from the item when the control needs it.
-        if (hwnd_ && !updating_)
+        if (hwnd_ && !updating_ && itemIndex < inserted_)
             SendMessageW(hwnd_, LVM_REDRAWITEMS, static_cast<WPARAM>(itemIndex), itemIndex);
     }
 
@@ -141,7 +149,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
         if (groupIndex >= static_cast<int>(groups_.size()))
             groupIndex = -1;
         itemGroups_[static_cast<size_t>(itemIndex)] = groupIndex;
-        if (!hwnd_)
+        if (!hwnd_ || itemIndex >= inserted_)
             return;
         BeginUpdate();
         LVITEMW item = {};
@@ -152,6 +160,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
     }
 
     int SelectedIndex() override {
+        Flush();
         if (!hwnd_)
             return -1;
         return static_cast<int>(
@@ -159,6 +168,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
     }
 
     void SetSelectedIndex(int itemIndex) override {
+        Flush();
         if (!hwnd_)
             return;
         LVITEMW clear = {};
@@ -207,29 +217,37 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
         std::u16string header;
     };
 
+    // The peer rides in the window's user data: window properties cost a
+    // round trip to the server under Wine, on every message.
     static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* peer = static_cast<Win32ListViewPeer*>(ChildPeerOf(hwnd));
-        const auto base = reinterpret_cast<WNDPROC>(GetPropW(hwnd, kSubclassProperty));
-        if (peer && message == EndUpdateMessage()) {
+        auto* peer = reinterpret_cast<Win32ListViewPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (!peer)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        const WNDPROC base = peer->base_;
+        if (message == EndUpdateMessage()) {
             peer->EndUpdate();
             return 0;
         }
         if (message == WM_NCDESTROY) {
             // The form went first and took the control with it.
-            SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base));
-            RemovePropW(hwnd, kSubclassProperty);
-            AttachChildPeer(hwnd, nullptr);
-            if (peer) {
-                peer->hwnd_ = nullptr;
-                peer->updating_ = false;
-            }
+            peer->Unsubclass();
+            peer->hwnd_ = nullptr;
             return CallWindowProcW(base, hwnd, message, wParam, lParam);
         }
         const LRESULT result = CallWindowProcW(base, hwnd, message, wParam, lParam);
         // A scroll bar that comes or goes changes the client width.
-        if (peer && message == WM_SIZE)
+        if (message == WM_SIZE)
             peer->RefillColumns();
         return result;
+    }
+
+    void Unsubclass() {
+        AttachChildPeer(hwnd_, nullptr);
+        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base_));
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        updating_ = false;
+        inserted_ = 0;
+        reserved_ = 0;
     }
 
     void CreateControl(HWND parent) {
@@ -245,8 +263,8 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
         if (!hwnd_)
             return;
         AttachChildPeer(hwnd_, this);
-        SetPropW(hwnd_, kSubclassProperty,
-                 reinterpret_cast<HANDLE>(GetWindowLongPtrW(hwnd_, GWLP_WNDPROC)));
+        base_ = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd_, GWLP_WNDPROC));
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
         const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
         SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
@@ -261,22 +279,16 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
         SendMessageW(hwnd_, LVM_ENABLEGROUPVIEW, groupView_, 0);
         for (int g = 0; g < static_cast<int>(groups_.size()); ++g)
             InsertGroup(g);
-        for (int i = 0; i < static_cast<int>(itemGroups_.size()); ++i)
-            InsertItem(i);
     }
 
     void DestroyControl() {
         if (!hwnd_)
             return;
         if (IsWindow(hwnd_)) {
-            AttachChildPeer(hwnd_, nullptr);
-            SetWindowLongPtrW(hwnd_, GWLP_WNDPROC,
-                              reinterpret_cast<LONG_PTR>(GetPropW(hwnd_, kSubclassProperty)));
-            RemovePropW(hwnd_, kSubclassProperty);
+            Unsubclass();
             DestroyWindow(hwnd_);
         }
         hwnd_ = nullptr;
-        updating_ = false;
     }
 
     void Place() {
@@ -306,6 +318,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
     void EndUpdate() {
         if (!updating_ || !hwnd_)
             return;
+        Flush();
         updating_ = false;
         SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(hwnd_, nullptr, TRUE);
@@ -328,6 +341,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
     }
 
     void ApplyColumnWidth(int column) {
+        Flush();
         const int width = columnWidths_[static_cast<size_t>(column)];
         if (width == kFillWidth) {
             // Worked out from the client width, which is only right once the
@@ -369,15 +383,23 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
                      reinterpret_cast<LPARAM>(&info));
     }
 
-    void InsertItem(int itemIndex) {
-        // Room for the next entries ahead of time; the control otherwise
-        // grows its table a little at a time.
+    // Hands the waiting entries to the control.
+    void Flush() {
         const int count = static_cast<int>(itemGroups_.size());
+        if (!hwnd_ || inserted_ >= count)
+            return;
+        // Room for them all at once; the control otherwise grows its table
+        // a little at a time.
         if (count > reserved_) {
-            reserved_ = std::max(64, count * 2);
-            SendMessageW(hwnd_, LVM_SETITEMCOUNT, static_cast<WPARAM>(reserved_),
+            reserved_ = count;
+            SendMessageW(hwnd_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
                          LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
         }
+        for (; inserted_ < count; ++inserted_)
+            InsertItem(inserted_);
+    }
+
+    void InsertItem(int itemIndex) {
         LVITEMW item = {};
         item.mask = LVIF_TEXT | LVIF_GROUPID;
         item.iItem = itemIndex;
@@ -399,6 +421,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
 
     TListView& view_;
     HWND hwnd_ = nullptr;
+    WNDPROC base_ = nullptr;
     RECT bounds_ = {};
     bool alignClient_ = false;
     bool showHeaders_ = true;
@@ -406,6 +429,8 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
     bool updating_ = false;
     bool refilling_ = false;
     int reserved_ = 0;
+    // Entries before this index are in the control.
+    int inserted_ = 0;
     int nextGroupId_ = 1;
     std::vector<int> columnWidths_;
     std::vector<Group> groups_;
