@@ -323,6 +323,19 @@ TEST_F(MainForm, RightButtonReleaseOnTheIconOpensTheCatalogueMenu) {
     EXPECT_EQ(shown, hm::ui::win32::MenuOf(*form_->PopupMenu1));
 }
 
+TEST_F(MainForm, RightButtonReleaseWithAnEmptyCatalogueComesBack) {
+    Start(std::nullopt);
+    ASSERT_TRUE(ReadMenu(hm::ui::win32::MenuOf(*form_->PopupMenu1)).empty());
+    // Whether an empty menu shows at all is the system's matter; the
+    // program must return to its loop either way.
+    hm::test::WhileMenuOpen(nullptr, [&] {
+        SendMessageW(Tray(), hm::ui::win32::TrayCallbackMessage(), 1, WM_RBUTTONUP);
+    });
+    PumpMessages();
+    EXPECT_TRUE(recorder_.shell.empty());
+    EXPECT_TRUE(recorder_.boxes.empty());
+}
+
 TEST_F(MainForm, TrayDoubleClickBringsTheWindowBack) {
     Start("work.ini");
     ASSERT_TRUE(form_->TrayIcon1->Shown());
