@@ -85,8 +85,7 @@ class Win32MenuItemPeer : public platform::MenuItemPeer {
         if (parent_)
             parent_->RemoveChild(*this);
         if (menu_) {
-            while (GetMenuItemCount(menu_) > 0)
-                RemoveMenu(menu_, 0, MF_BYPOSITION);
+            DetachAll();
             DestroyMenu(menu_);
         }
         Ids().Give(id_);
@@ -164,6 +163,13 @@ class Win32MenuItemPeer : public platform::MenuItemPeer {
     }
 
   private:
+    // Takes the entries off without destroying their submenus; from the
+    // end, so that nothing moves up.
+    void DetachAll() {
+        for (int pos = GetMenuItemCount(menu_) - 1; pos >= 0; --pos)
+            RemoveMenu(menu_, static_cast<UINT>(pos), MF_BYPOSITION);
+    }
+
     void EnsureSubmenu() {
         if (!menu_)
             menu_ = CreatePopupMenu();
@@ -180,8 +186,7 @@ class Win32MenuItemPeer : public platform::MenuItemPeer {
         dirty_ = false;
         if (!menu_)
             return;
-        while (GetMenuItemCount(menu_) > 0)
-            RemoveMenu(menu_, 0, MF_BYPOSITION);
+        DetachAll();
 
         const bool autoKeys = popup_ && popup_->AutoHotkeys() == TMenuAutoFlag::maAutomatic;
         const bool autoLines = popup_ && popup_->AutoLineReduction() == TMenuAutoFlag::maAutomatic;
