@@ -4,7 +4,9 @@
 #include "app/UnitMain.h"
 #include "core/messages.h"
 
-int main() {
+namespace {
+
+int Run() {
     // Command files without a byte-order mark are read in the locale's
     // character set; the toolkit must not be the one that happens to set it.
     std::setlocale(LC_ALL, "");
@@ -17,3 +19,16 @@ int main() {
     Application->Run();
     return 0;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The Unicode entry (-municode); the program reads no command line.
+int wmain(int, wchar_t**) {
+    return Run();
+}
+#else
+int main() {
+    return Run();
+}
+#endif

@@ -33,7 +33,7 @@ class TTrayIcon : public TComponent {
     // The menu opened when the right button is released over the icon.
     void SetPopupMenu(TPopupMenu* menu);
     // True while the icon is actually shown in a notification area.
-    bool Shown();
+    virtual bool Shown();
 
     // A double-click on the icon. Notification areas that report one single
     // activation instead of clicks (StatusNotifierItem hosts) raise it too.

@@ -112,7 +112,7 @@ void TForm::AppendSystemMenu(unsigned id, std::u16string_view caption) {
 
 void TForm::WMSysCommand(unsigned CmdType) {
     const bool isMain = Application && Application->MainForm() == this;
-    switch (CmdType) {
+    switch (CmdType >= SysCommand::Size ? CmdType & 0xFFF0U : CmdType) {
         case SysCommand::Minimize:
             if (isMain) {
                 Application->Minimize();
@@ -136,6 +136,7 @@ void TForm::WMSysCommand(unsigned CmdType) {
             Close();
             break;
         default:
+            peer_->DefaultSysCommand(CmdType);
             break;
     }
 }
@@ -157,8 +158,10 @@ void TForm::PlaceAsDeclared() {
     }
 }
 
-void TForm::ShowFirstTime() {
+void TForm::ShowFirstTime(TWindowState state) {
     PlaceAsDeclared();
+    if (state != TWindowState::wsNormal)
+        SetWindowState(state);
     SetVisible(true);
 }
 
@@ -256,10 +259,21 @@ void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
         mainForm_ = nullptr;
 }
 
+void TApplication::SetTitle(std::u16string title) {
+    title_ = std::move(title);
+    peer_->SetTitle(title_);
+}
+
 void TApplication::Run() {
     running_ = true;
-    if (mainForm_ && ShowMainForm)
-        mainForm_->ShowFirstTime();
+    if (mainForm_ && ShowMainForm) {
+        // A start minimised minimises the application first: its handlers
+        // find the main form still hidden.
+        const TWindowState state = peer_->StartupWindowState();
+        if (state == TWindowState::wsMinimized)
+            Minimize();
+        mainForm_->ShowFirstTime(state);
+    }
     if (!terminated_)
         peer_->Exec();
     running_ = false;
@@ -283,11 +297,7 @@ void TApplication::Minimize() {
     if (minimized_)
         return;
     minimized_ = true;
-    for (int i = 0; i < ComponentCount(); ++i) {
-        if (auto* form = dynamic_cast<TForm*>(Components(i)); form && form->Visible()) {
-            form->Peer().Minimize();
-        }
-    }
+    peer_->Minimize();
     // Hiding the windows with nothing to bring them back would strand the
     // program: then they stay minimised where the taskbar shows them.
     if (!HasReachableTrayIcon())
@@ -301,11 +311,7 @@ void TApplication::Restore() {
     if (!minimized_)
         return;
     minimized_ = false;
-    for (int i = 0; i < ComponentCount(); ++i) {
-        if (auto* form = dynamic_cast<TForm*>(Components(i)); form && form->Visible()) {
-            form->Peer().Unminimize();
-        }
-    }
+    peer_->Restore();
     const auto events = events_;
     for (auto* e : events)
         Dispatch(e->OnRestore, e);

@@ -123,13 +123,15 @@ class TForm : public TComponent {
     void AppendSystemMenu(unsigned id, std::u16string_view caption);
     // A command of the window menu (own entries, minimise, maximise, restore,
     // close). The inherited handling does the window system's default; a
-    // minimise of the main form minimises the whole application.
+    // minimise of the main form minimises the whole application. The window
+    // system's commands (0xF000 and up) carry private bits in their low four.
     virtual void WMSysCommand(unsigned CmdType);
 
     TNotifyEvent OnCreate;
 
-    // Shows the form for the first time as the form declares (centred, ...).
-    void ShowFirstTime();
+    // Shows the form for the first time as the form declares (centred, ...),
+    // in the given state.
+    void ShowFirstTime(TWindowState state = TWindowState::wsNormal);
 
     platform::FormPeer& Peer() { return *peer_; }
 
@@ -168,7 +170,7 @@ class TApplication : public TComponent {
     void Initialize() {}
     // The title: the caption of error boxes and the taskbar text.
     const std::u16string& Title() const { return title_; }
-    void SetTitle(std::u16string title) { title_ = std::move(title); }
+    void SetTitle(std::u16string title);
 
     // Makes a form owned by the application; the first one becomes the main
     // form once its creation handler has run.

@@ -47,6 +47,15 @@ class ApplicationPeer {
     virtual TWindowHandle Handle() = 0;
     // Whether the desktop has a notification area that can show an icon.
     virtual bool TrayAvailable() = 0;
+    // The text of the application's own window (the taskbar button), where
+    // the platform has one.
+    virtual void SetTitle(std::u16string_view title) = 0;
+    // Minimises the program's visible windows; Restore brings them back.
+    virtual void Minimize() = 0;
+    virtual void Restore() = 0;
+    // How the process was asked to show its first window: normal, maximised
+    // or minimised without activation.
+    virtual TWindowState StartupWindowState() = 0;
 };
 
 class FormPeer {
@@ -85,6 +94,9 @@ class FormPeer {
     // application quits); the window is hidden again when it returns.
     virtual void RunModal() = 0;
     virtual void EndModal() = 0;
+    // The window system's own handling of a window-menu command that the
+    // form leaves alone (move, size, keyboard menu, ...).
+    virtual void DefaultSysCommand(unsigned command) = 0;
 };
 
 // A control placed on a form or a panel. Positions are relative to the

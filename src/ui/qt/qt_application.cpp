@@ -11,6 +11,7 @@
 #include <QWindow>
 #include <csignal>
 #include <map>
+#include <vector>
 
 #include "ui/dialogs.h"
 #include "ui/qt/qtpeers.h"
@@ -145,7 +146,34 @@ class QtApplicationPeer : public platform::ApplicationPeer {
 
     bool TrayAvailable() override { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
+    // The taskbar entries are the windows' own: no window of the
+    // application's to name.
+    void SetTitle(std::u16string_view) override {}
+
+    // Each visible form is minimised where it stands.
+    void Minimize() override {
+        for (TForm* form : VisibleForms())
+            form->Peer().Minimize();
+    }
+    void Restore() override {
+        for (TForm* form : VisibleForms())
+            form->Peer().Unminimize();
+    }
+
+    // Desktops hand a program no start-up show state.
+    TWindowState StartupWindowState() override { return TWindowState::wsNormal; }
+
   private:
+    std::vector<TForm*> VisibleForms() const {
+        std::vector<TForm*> forms;
+        for (int i = 0; i < application_.ComponentCount(); ++i) {
+            if (auto* form = dynamic_cast<TForm*>(application_.Components(i));
+                form && form->Visible())
+                forms.push_back(form);
+        }
+        return forms;
+    }
+
     TApplication& application_;
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -72,6 +72,8 @@ class QtFormPeer : public platform::FormPeer {
     void Activate() override;
     void RunModal() override;
     void EndModal() override;
+    // The window manager has done its part already.
+    void DefaultSysCommand(unsigned) override {}
 
     QWidget* Window() const;
     // The window menu as it would open now: the window system's entries and

@@ -1,9 +1,10 @@
-// Placeholder form and application peers: a plain top-level window and the
-// message loop, enough for the other peers to be built and tried.
-#include "ui/dialogs.h"
+// The form's peer: a top-level window owned by the application window.
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 #include "ui/platform.h"
-#include "ui/shellapi.h"
-#include "ui/win32/win32util.h"
+#include "ui/win32/win32_window.h"
 
 namespace hm::ui::win32 {
 
@@ -11,37 +12,14 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"HollowmereForm";
 
-LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_NOTIFY: {
-            auto* header = reinterpret_cast<NMHDR*>(lParam);
-            if (ChildPeer* peer = ChildPeerOf(header->hwndFrom))
-                return peer->Notify(header);
-            break;
-        }
-        case WM_COMMAND:
-            if (ChildPeer* peer = ChildPeerOf(reinterpret_cast<HWND>(lParam)))
-                peer->Command(HIWORD(wParam));
-            return 0;
-        case WM_SIZE: {
-            const int width = LOWORD(lParam);
-            const int height = HIWORD(lParam);
-            for (HWND child = GetWindow(hwnd, GW_CHILD); child;
-                 child = GetWindow(child, GW_HWNDNEXT)) {
-                if (ChildPeer* peer = ChildPeerOf(child))
-                    peer->ParentResized(width, height);
-            }
-            return 0;
-        }
-        case WM_CLOSE:
-            if (Application)
-                Application->Terminate();
-            return 0;
-        default:
-            break;
-    }
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+class Win32FormPeer;
+
+std::vector<Win32FormPeer*>& AllFormPeers() {
+    static std::vector<Win32FormPeer*> peers;
+    return peers;
 }
+
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 void RegisterFormClass() {
     static const bool registered = [] {
@@ -57,93 +35,385 @@ void RegisterFormClass() {
     (void)registered;
 }
 
+constexpr DWORD kSizeableStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
+
 class Win32FormPeer : public platform::FormPeer {
   public:
-    explicit Win32FormPeer(TForm&) {
+    explicit Win32FormPeer(TForm& form) : form_(form) {
         RegisterFormClass();
-        hwnd_ = CreateWindowExW(0, kFormClass, L"", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                CW_USEDEFAULT, 400, 300, nullptr, nullptr, Instance(), nullptr);
+        hwnd_ = CreateWindowExW(0, kFormClass, L"", kSizeableStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, ApplicationWindow(), nullptr,
+                                Instance(), this);
+        if (hwnd_) {
+            SetPropW(hwnd_, kFormProperty, this);
+            SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
+                         reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXICON))));
+            SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
+                         reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXSMICON))));
+        }
+        AllFormPeers().push_back(this);
     }
+
     ~Win32FormPeer() override {
-        if (hwnd_)
+        AllFormPeers().erase(std::remove(AllFormPeers().begin(), AllFormPeers().end(), this),
+                             AllFormPeers().end());
+        if (hwnd_) {
+            RemovePropW(hwnd_, kFormProperty);
+            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
             DestroyWindow(hwnd_);
+        }
+        if (font_)
+            DeleteObject(font_);
+        SyncApplicationWindow();
     }
+
     void SetCaption(std::u16string_view caption) override {
         SetWindowTextW(hwnd_, W(caption).c_str());
     }
+
     void SetClientSize(int width, int height) override {
-        RECT r = {0, 0, ScaleForDpi(width), ScaleForDpi(height)};
-        AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE, 0);
-        SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        clientWidth_ = width;
+        clientHeight_ = height;
+        ApplyClientSize();
     }
-    void SetFont(const TFont&) override {}
-    void CenterOnScreen() override {}
-    void SetVisible(bool visible) override { ShowWindow(hwnd_, visible ? SW_SHOW : SW_HIDE); }
-    bool Visible() override { return IsWindowVisible(hwnd_) != FALSE; }
-    void BringToTop() override { SetForegroundWindow(hwnd_); }
+
+    void SetFont(const TFont& font) override {
+        HFONT old = font_;
+        font_ = CreateScaledFont(font);
+        PassFontToChildren(hwnd_, font_);
+        if (old)
+            DeleteObject(old);
+    }
+
+    void CenterOnScreen() override {
+        RECT r;
+        GetWindowRect(hwnd_, &r);
+        const int width = r.right - r.left;
+        const int height = r.bottom - r.top;
+        // Rounded toward zero, and never left of or above the desktop.
+        const int left = std::max(GetSystemMetrics(SM_XVIRTUALSCREEN),
+                                  (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+        const int top = std::max(GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+        SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    void CenterOnWorkArea() override {
+        RECT area;
+        if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0)) {
+            area = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        }
+        RECT r;
+        GetWindowRect(hwnd_, &r);
+        const int left = area.left + ((area.right - area.left) - (r.right - r.left)) / 2;
+        const int top = area.top + ((area.bottom - area.top) - (r.bottom - r.top)) / 2;
+        SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    void SetVisible(bool visible) override {
+        visible_ = visible;
+        hiddenWithApplication_ = false;
+        if (visible) {
+            // The owner (the taskbar button) first, so the form never shows
+            // without it.
+            SyncApplicationWindow();
+            int command = SW_SHOW;
+            if (pendingState_) {
+                command = *pendingState_ == TWindowState::wsMaximized   ? SW_SHOWMAXIMIZED
+                          : *pendingState_ == TWindowState::wsMinimized ? SW_SHOWMINNOACTIVE
+                                                                        : SW_SHOWNORMAL;
+            }
+            pendingState_.reset();
+            ShowWindow(hwnd_, command);
+        } else {
+            ShowWindow(hwnd_, SW_HIDE);
+        }
+        SyncApplicationWindow();
+    }
+
+    // The form's Visible: what the program last set, also while the window
+    // is hidden along with the minimised application window.
+    bool Visible() override { return visible_; }
+
+    void BringToTop() override {
+        SetWindowPos(hwnd_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+
     TWindowState WindowState() override {
-        return IsIconic(hwnd_)   ? TWindowState::wsMinimized
-               : IsZoomed(hwnd_) ? TWindowState::wsMaximized
-                                 : TWindowState::wsNormal;
+        if (IsIconic(hwnd_))
+            return TWindowState::wsMinimized;
+        if (IsZoomed(hwnd_))
+            return TWindowState::wsMaximized;
+        return IsWindowVisible(hwnd_) ? TWindowState::wsNormal
+                                      : pendingState_.value_or(TWindowState::wsNormal);
     }
-    void SetWindowState(TWindowState) override {}
-    void Minimize() override { ShowWindow(hwnd_, SW_MINIMIZE); }
-    void Unminimize() override { ShowWindow(hwnd_, SW_RESTORE); }
-    void AppendSystemMenu(unsigned, std::u16string_view) override {}
+
+    void SetWindowState(TWindowState state) override {
+        if (!IsWindowVisible(hwnd_) && !hiddenWithApplication_) {
+            // Applied when the window is shown.
+            pendingState_ = state;
+            return;
+        }
+        switch (state) {
+            case TWindowState::wsNormal:
+                ShowWindow(hwnd_, SW_SHOWNORMAL);
+                break;
+            case TWindowState::wsMaximized:
+                ShowWindow(hwnd_, SW_SHOWMAXIMIZED);
+                break;
+            case TWindowState::wsMinimized:
+                ShowWindow(hwnd_, SW_MINIMIZE);
+                break;
+        }
+    }
+
+    void Minimize() override {
+        if (!IsIconic(hwnd_))
+            ShowWindow(hwnd_, SW_MINIMIZE);
+    }
+
+    void Unminimize() override {
+        if (IsIconic(hwnd_))
+            ShowWindow(hwnd_, SW_RESTORE);
+    }
+
+    void AppendSystemMenu(unsigned id, std::u16string_view caption) override {
+        HMENU menu = GetSystemMenu(hwnd_, FALSE);
+        if (!menu)
+            return;
+        if (id == 0 && caption.empty()) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, L"");
+        } else {
+            AppendMenuW(menu, MF_STRING, id, W(caption).c_str());
+        }
+    }
+
     TWindowHandle Handle() override { return FromHwnd(hwnd_); }
-    void SetBorderStyle(TFormBorderStyle) override {}
-    void CenterOnWorkArea() override {}
+
+    void SetBorderStyle(TFormBorderStyle style) override {
+        const bool dialog = style == TFormBorderStyle::bsDialog;
+        SetWindowLongPtrW(hwnd_, GWL_STYLE,
+                          static_cast<LONG_PTR>(dialog ? kDialogStyle : kSizeableStyle));
+        SetWindowLongPtrW(hwnd_, GWL_EXSTYLE, dialog ? WS_EX_DLGMODALFRAME : 0);
+        // Back to the window system's menu for the new frame, then a dialog
+        // keeps only Move and Close.
+        GetSystemMenu(hwnd_, TRUE);
+        if (dialog) {
+            if (HMENU menu = GetSystemMenu(hwnd_, FALSE)) {
+                for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
+                    DeleteMenu(menu, command, MF_BYCOMMAND);
+                // No separator is left standing first, last or doubled.
+                for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+                    const bool separator = GetMenuItemID(menu, i) == 0;
+                    const bool first = i == 0;
+                    const bool last = i == GetMenuItemCount(menu) - 1;
+                    const bool doubled = i > 0 && GetMenuItemID(menu, i - 1) == 0;
+                    if (separator && (first || last || doubled))
+                        DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+                }
+            }
+            // A dialog frame shows no caption icon.
+            SendMessageW(hwnd_, WM_SETICON, ICON_SMALL, 0);
+            SendMessageW(hwnd_, WM_SETICON, ICON_BIG, 0);
+        }
+        SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        ApplyClientSize();
+    }
+
     void SetEnabled(bool enabled) override { EnableWindow(hwnd_, enabled); }
     bool Enabled() override { return IsWindowEnabled(hwnd_) != FALSE; }
     bool Active() override { return GetActiveWindow() == hwnd_; }
-    void Activate() override { SetActiveWindow(hwnd_); }
-    void RunModal() override {}
-    void EndModal() override {}
+    void Activate() override {
+        if (IsWindowVisible(hwnd_))
+            SetActiveWindow(hwnd_);
+    }
+
+    void RunModal() override {
+        ended_ = false;
+        EnterModal();
+        visible_ = true;
+        SyncApplicationWindow();
+        ShowWindow(hwnd_, SW_SHOW);
+        SetForegroundWindow(hwnd_);
+        SetActiveWindow(hwnd_);
+        if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE))
+            SetFocus(first);
+        MSG msg;
+        while (!ended_ && !(Application && Application->Terminated())) {
+            const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+            if (got <= 0) {
+                // The application's loop ends on it too.
+                if (got == 0)
+                    PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            DispatchLoopMessage(msg);
+        }
+        LeaveModal();
+        visible_ = false;
+        ShowWindow(hwnd_, SW_HIDE);
+        SyncApplicationWindow();
+    }
+
+    void EndModal() override {
+        ended_ = true;
+        // Wakes the loop if it waits for a message.
+        PostMessageW(hwnd_, WM_NULL, 0, 0);
+    }
+
+    void DefaultSysCommand(unsigned command) override {
+        DefWindowProcW(hwnd_, WM_SYSCOMMAND, command, sysCommandParam_);
+    }
+
+    // For the application window's hide and show along with its minimising.
+    void HideWithApplication() {
+        if (visible_ && IsWindowVisible(hwnd_)) {
+            ShowWindow(hwnd_, SW_HIDE);
+            hiddenWithApplication_ = true;
+        }
+    }
+    void ShowWithApplication() {
+        if (hiddenWithApplication_ && visible_)
+            ShowWindow(hwnd_, SW_SHOWNA);
+        hiddenWithApplication_ = false;
+    }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+        // What the dialog keyboard handling sends for Enter and Escape that no
+        // control took; the layer's own controls never have these ids.
+        if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
+            const TDialogKey key = wParam == IDOK ? TDialogKey::Enter : TDialogKey::Escape;
+            Guarded(&form_, [&] { form_.DialogKey(key); });
+            return 0;
+        }
+        LRESULT result = 0;
+        if (ContainerMessage(hwnd_, message, wParam, lParam, result))
+            return result;
+        switch (message) {
+            case WM_COMMAND:
+                return 0;
+            case WM_SYSCOMMAND: {
+                sysCommandParam_ = lParam;
+                const auto command = static_cast<unsigned>(wParam);
+                Guarded(&form_, [&] { form_.WMSysCommand(command); });
+                return 0;
+            }
+            case WM_CLOSE:
+                Guarded(&form_, [&] { form_.Close(); });
+                return 0;
+            case WM_GETFONT:
+                return reinterpret_cast<LRESULT>(font_);
+            case WM_SIZE: {
+                const int width = LOWORD(lParam);
+                const int height = HIWORD(lParam);
+                for (HWND child = GetWindow(hwnd_, GW_CHILD); child;
+                     child = GetWindow(child, GW_HWNDNEXT)) {
+                    if (ChildPeer* peer = ChildPeerOf(child))
+                        peer->ParentResized(width, height);
+                }
+                return 0;
+            }
+            case WM_ACTIVATE:
+                if (LOWORD(wParam) == WA_INACTIVE) {
+                    HWND focus = GetFocus();
+                    if (focus && IsChild(hwnd_, focus))
+                        focus_ = focus;
+                }
+                break;
+            case WM_SETFOCUS:
+                // Back to the control that had the focus, or the first one.
+                if (focus_ && IsWindow(focus_) && IsChild(hwnd_, focus_) &&
+                    IsWindowVisible(focus_) && IsWindowEnabled(focus_)) {
+                    SetFocus(focus_);
+                } else if (HWND first = GetNextDlgTabItem(hwnd_, nullptr, FALSE)) {
+                    SetFocus(first);
+                }
+                return 0;
+            default:
+                break;
+        }
+        return DefWindowProcW(hwnd_, message, wParam, lParam);
+    }
+
+    HWND hwnd_ = nullptr;
 
   private:
-    HWND hwnd_ = nullptr;
+    void ApplyClientSize() {
+        if (clientWidth_ <= 0 && clientHeight_ <= 0)
+            return;
+        RECT r = {0, 0, ScaleForDpi(clientWidth_), ScaleForDpi(clientHeight_)};
+        AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
+                           static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)));
+        SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
+    TForm& form_;
+    HFONT font_ = nullptr;
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+    bool visible_ = false;
+    bool hiddenWithApplication_ = false;
+    std::optional<TWindowState> pendingState_;
+    bool ended_ = false;
+    LPARAM sysCommandParam_ = 0;
+    HWND focus_ = nullptr;
 };
 
-class Win32ApplicationPeer : public platform::ApplicationPeer {
-  public:
-    explicit Win32ApplicationPeer(TApplication&) {}
-    void Exec() override {
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
+LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        auto* peer = static_cast<Win32FormPeer*>(create->lpCreateParams);
+        peer->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(peer));
     }
-    void Quit() override { PostQuitMessage(0); }
-    void ProcessMessages() override {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-    void BringToFront() override {}
-    TWindowHandle Handle() override { return 0; }
-    bool TrayAvailable() override { return true; }
-};
+    auto* peer = reinterpret_cast<Win32FormPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!peer)
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    return peer->WindowProc(message, wParam, lParam);
+}
 
 }  // namespace
+
+void SyncApplicationWindow() {
+    HWND app = ApplicationWindow();
+    if (!app)
+        return;
+    const bool anyVisible = std::any_of(AllFormPeers().begin(), AllFormPeers().end(),
+                                        [](Win32FormPeer* peer) { return peer->Visible(); });
+    const bool shown = IsWindowVisible(app) != FALSE;
+    if (anyVisible && !shown)
+        ShowWindow(app, SW_SHOWNA);
+    else if (!anyVisible && shown)
+        ShowWindow(app, SW_HIDE);
+}
+
+void HideFormsWithApplication() {
+    for (Win32FormPeer* peer : AllFormPeers())
+        peer->HideWithApplication();
+}
+
+void ShowFormsWithApplication() {
+    for (Win32FormPeer* peer : AllFormPeers())
+        peer->ShowWithApplication();
+}
+
+HFONT CreateScaledFont(const TFont& font) {
+    // A negative height is the characters' height in pixels at 96 dpi.
+    const int height = font.Height < 0 ? -ScaleForDpi(-font.Height) : ScaleForDpi(font.Height);
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, W(font.Name).c_str());
+}
 
 }  // namespace hm::ui::win32
 
 namespace hm::ui::platform {
 
-std::unique_ptr<ApplicationPeer> CreateApplicationPeer(TApplication& application) {
-    return std::make_unique<win32::Win32ApplicationPeer>(application);
-}
-
 std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) {
     return std::make_unique<win32::Win32FormPeer>(form);
 }
-
-void ShowMessageBox(const MessageBoxRequest&) {}
-
-void ShellExecute(const ShellRequest&) {}
 
 }  // namespace hm::ui::platform

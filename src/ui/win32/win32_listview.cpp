@@ -1,38 +1,455 @@
-// Placeholder list view peer.
+// The list view: a SysListView32 in report style with group view. Captions
+// stay in the components; the control asks for them when it draws.
+
+// windows.h first: the system headers below build on it.
+#include "ui/win32/win32_lists.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "ui/comctrls.h"
 #include "ui/platform.h"
-#include "ui/win32/win32util.h"
 
 namespace hm::ui::win32 {
 
 namespace {
 
-class Win32ListViewPeer : public platform::ListViewPeer {
+constexpr int kFillWidth = -2;  // LVSCW_AUTOSIZE_USEHEADER, as the interface gives it
+
+void InitListViewClass() {
+    static const bool done = [] {
+        INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_LISTVIEW_CLASSES};
+        return InitCommonControlsEx(&icc) != FALSE;
+    }();
+    (void)done;
+}
+
+// Posted to the control when a run of changes has ended.
+UINT EndUpdateMessage() {
+    static const UINT message = RegisterWindowMessageW(L"Hollowmere.ListView.EndUpdate");
+    return message;
+}
+
+class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
   public:
-    void SetParentForm(TForm*) override {}
-    void SetBounds(int, int, int, int) override {}
-    void SetAlignClient(bool) override {}
-    void SetShowColumnHeaders(bool) override {}
-    void SetGroupView(bool) override {}
-    void SetColumnCount(int) override {}
-    void SetColumnWidth(int, int) override {}
-    void AddGroup(int, std::u16string_view) override {}
-    void SetGroupHeader(int, std::u16string_view) override {}
-    void AddItem(int) override {}
-    void SetItemCaption(int, std::u16string_view) override {}
-    void SetItemGroup(int, int) override {}
-    int SelectedIndex() override { return -1; }
-    void SetSelectedIndex(int) override {}
+    explicit Win32ListViewPeer(TListView& view) : view_(view) {}
+
+    ~Win32ListViewPeer() override { DestroyControl(); }
+
+    HWND Window() {
+        Flush();
+        return hwnd_;
+    }
+
+    void SetParentForm(TForm* form) override {
+        DestroyControl();
+        if (form)
+            CreateControl(ToHwnd(form->Handle()));
+    }
+
+    void SetBounds(int left, int top, int width, int height) override {
+        bounds_ = {left, top, left + width, top + height};
+        Place();
+    }
+
+    void SetAlignClient(bool client) override {
+        alignClient_ = client;
+        Place();
+    }
+
+    void SetShowColumnHeaders(bool show) override {
+        showHeaders_ = show;
+        if (!hwnd_)
+            return;
+        auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE));
+        style = show ? style & ~DWORD{LVS_NOCOLUMNHEADER} : style | LVS_NOCOLUMNHEADER;
+        SetWindowLongPtrW(hwnd_, GWL_STYLE, static_cast<LONG_PTR>(style));
+        SetWindowPos(hwnd_, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+
+    void SetGroupView(bool on) override {
+        groupView_ = on;
+        if (hwnd_)
+            SendMessageW(hwnd_, LVM_ENABLEGROUPVIEW, on, 0);
+    }
+
+    void SetColumnCount(int count) override {
+        count = std::max(count, 0);
+        columnWidths_.resize(static_cast<size_t>(count), 50);
+        if (!hwnd_)
+            return;
+        int have = ControlColumnCount();
+        while (have > count)
+            SendMessageW(hwnd_, LVM_DELETECOLUMN, static_cast<WPARAM>(--have), 0);
+        for (; have < count; ++have)
+            InsertColumn(have);
+    }
+
+    void SetColumnWidth(int column, int width) override {
+        if (column < 0 || column >= static_cast<int>(columnWidths_.size()))
+            return;
+        columnWidths_[static_cast<size_t>(column)] = width;
+        if (hwnd_)
+            ApplyColumnWidth(column);
+    }
+
+    void AddGroup(int groupIndex, std::u16string_view header) override {
+        groupIndex = std::clamp(groupIndex, 0, static_cast<int>(groups_.size()));
+        groups_.insert(groups_.begin() + groupIndex, Group{nextGroupId_++, std::u16string(header)});
+        if (hwnd_) {
+            BeginUpdate();
+            InsertGroup(groupIndex);
+        }
+    }
+
+    void SetGroupHeader(int groupIndex, std::u16string_view header) override {
+        if (groupIndex < 0 || groupIndex >= static_cast<int>(groups_.size()))
+            return;
+        Group& group = groups_[static_cast<size_t>(groupIndex)];
+        group.header.assign(header);
+        if (!hwnd_)
+            return;
+        std::wstring text = W(group.header);
+        LVGROUP info = {};
+        info.cbSize = sizeof info;
+        info.mask = LVGF_HEADER;
+        info.pszHeader = text.data();
+        SendMessageW(hwnd_, LVM_SETGROUPINFO, static_cast<WPARAM>(group.id),
+                     reinterpret_cast<LPARAM>(&info));
+    }
+
+    void AddItem(int itemIndex) override {
+        itemIndex = std::clamp(itemIndex, 0, static_cast<int>(itemGroups_.size()));
+        if (!hwnd_ || itemIndex >= inserted_) {
+            // New entries wait until their group is known too: one message
+            // each instead of two.
+            itemGroups_.insert(itemGroups_.begin() + itemIndex, -1);
+            if (hwnd_)
+                BeginUpdate();
+            return;
+        }
+        Flush();
+        itemGroups_.insert(itemGroups_.begin() + itemIndex, -1);
+        InsertItem(itemIndex);
+        ++inserted_;
+    }
+
+    void SetItemCaption(int itemIndex, std::u16string_view) override {
+        // The text is read from the item when the control needs it.
+        if (hwnd_ && !updating_ && itemIndex < inserted_)
+            SendMessageW(hwnd_, LVM_REDRAWITEMS, static_cast<WPARAM>(itemIndex), itemIndex);
+    }
+
+    void SetItemGroup(int itemIndex, int groupIndex) override {
+        if (itemIndex < 0 || itemIndex >= static_cast<int>(itemGroups_.size()))
+            return;
+        if (groupIndex >= static_cast<int>(groups_.size()))
+            groupIndex = -1;
+        itemGroups_[static_cast<size_t>(itemIndex)] = groupIndex;
+        if (!hwnd_ || itemIndex >= inserted_)
+            return;
+        BeginUpdate();
+        LVITEMW item = {};
+        item.mask = LVIF_GROUPID;
+        item.iItem = itemIndex;
+        item.iGroupId = GroupIdAt(groupIndex);
+        SendMessageW(hwnd_, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+
+    int SelectedIndex() override {
+        Flush();
+        if (!hwnd_)
+            return -1;
+        return static_cast<int>(
+            SendMessageW(hwnd_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    }
+
+    void SetSelectedIndex(int itemIndex) override {
+        Flush();
+        if (!hwnd_)
+            return;
+        LVITEMW clear = {};
+        clear.stateMask = LVIS_SELECTED;
+        SendMessageW(hwnd_, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                     reinterpret_cast<LPARAM>(&clear));
+        if (itemIndex < 0 || itemIndex >= static_cast<int>(itemGroups_.size()))
+            return;
+        LVITEMW select = {};
+        select.state = LVIS_SELECTED | LVIS_FOCUSED;
+        select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(hwnd_, LVM_SETITEMSTATE, static_cast<WPARAM>(itemIndex),
+                     reinterpret_cast<LPARAM>(&select));
+        SendMessageW(hwnd_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(itemIndex), FALSE);
+    }
+
+    // ---- From the form ----
+
+    LRESULT Notify(NMHDR* header) override {
+        switch (header->code) {
+            case LVN_GETDISPINFOW:
+                GiveText(reinterpret_cast<NMLVDISPINFOW*>(header)->item);
+                return 0;
+            case NM_DBLCLK:
+                // Sent once the control has handled the double-click, its
+                // selection included. Right double-clicks come as
+                // NM_RDBLCLK, Enter as NM_RETURN: neither launches.
+                Guarded(&view_, [this] {
+                    if (view_.OnDblClick)
+                        view_.OnDblClick(&view_);
+                });
+                return 0;
+            default:
+                return 0;
+        }
+    }
+
+    void ParentResized(int clientWidth, int clientHeight) override {
+        if (alignClient_ && hwnd_)
+            MoveWindow(hwnd_, 0, 0, clientWidth, clientHeight, TRUE);
+    }
+
+  private:
+    struct Group {
+        int id;
+        std::u16string header;
+    };
+
+    // The peer rides in the window's user data: window properties cost a
+    // round trip to the server under Wine, on every message.
+    static LRESULT CALLBACK SubclassProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* peer = reinterpret_cast<Win32ListViewPeer*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (!peer)
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        const WNDPROC base = peer->base_;
+        if (message == EndUpdateMessage()) {
+            peer->EndUpdate();
+            return 0;
+        }
+        if (message == WM_NCDESTROY) {
+            // The form went first and took the control with it.
+            peer->Unsubclass();
+            peer->hwnd_ = nullptr;
+            return CallWindowProcW(base, hwnd, message, wParam, lParam);
+        }
+        const LRESULT result = CallWindowProcW(base, hwnd, message, wParam, lParam);
+        // A scroll bar that comes or goes changes the client width.
+        if (message == WM_SIZE)
+            peer->RefillColumns();
+        return result;
+    }
+
+    void Unsubclass() {
+        AttachChildPeer(hwnd_, nullptr);
+        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base_));
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
+        updating_ = false;
+        inserted_ = 0;
+        reserved_ = 0;
+    }
+
+    void CreateControl(HWND parent) {
+        if (!parent)
+            return;
+        InitListViewClass();
+        DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | LVS_REPORT |
+                      LVS_SINGLESEL | LVS_NOSORTHEADER;
+        if (!showHeaders_)
+            style |= LVS_NOCOLUMNHEADER;
+        hwnd_ = CreateWindowExW(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", style, 0, 0, 0, 0, parent,
+                                nullptr, Instance(), nullptr);
+        if (!hwnd_)
+            return;
+        AttachChildPeer(hwnd_, this);
+        base_ = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(hwnd_, GWLP_WNDPROC));
+        SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassProc));
+        const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER;
+        SendMessageW(hwnd_, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+        if (auto font = SendMessageW(parent, WM_GETFONT, 0, 0))
+            SendMessageW(hwnd_, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+        Place();
+
+        // What was set before the list had a window.
+        BeginUpdate();
+        for (int c = 0; c < static_cast<int>(columnWidths_.size()); ++c)
+            InsertColumn(c);
+        SendMessageW(hwnd_, LVM_ENABLEGROUPVIEW, groupView_, 0);
+        for (int g = 0; g < static_cast<int>(groups_.size()); ++g)
+            InsertGroup(g);
+    }
+
+    void DestroyControl() {
+        if (!hwnd_)
+            return;
+        if (IsWindow(hwnd_)) {
+            Unsubclass();
+            DestroyWindow(hwnd_);
+        }
+        hwnd_ = nullptr;
+    }
+
+    void Place() {
+        if (!hwnd_)
+            return;
+        if (alignClient_) {
+            RECT client = {};
+            GetClientRect(GetParent(hwnd_), &client);
+            MoveWindow(hwnd_, 0, 0, client.right, client.bottom, TRUE);
+        } else {
+            MoveWindow(hwnd_, ScaleForDpi(bounds_.left), ScaleForDpi(bounds_.top),
+                       ScaleForDpi(bounds_.right - bounds_.left),
+                       ScaleForDpi(bounds_.bottom - bounds_.top), TRUE);
+        }
+    }
+
+    // Drawing and scroll bars wait until the program is back in its message
+    // loop: a catalogue of thousands of entries is filled in one go.
+    void BeginUpdate() {
+        if (updating_)
+            return;
+        updating_ = true;
+        SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
+        PostMessageW(hwnd_, EndUpdateMessage(), 0, 0);
+    }
+
+    void EndUpdate() {
+        if (!updating_ || !hwnd_)
+            return;
+        Flush();
+        updating_ = false;
+        SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(hwnd_, nullptr, TRUE);
+        RefillColumns();
+    }
+
+    int ControlColumnCount() const {
+        auto header = reinterpret_cast<HWND>(SendMessageW(hwnd_, LVM_GETHEADER, 0, 0));
+        return header ? static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+    }
+
+    void InsertColumn(int column) {
+        LVCOLUMNW info = {};
+        info.mask = LVCF_FMT | LVCF_WIDTH;
+        info.fmt = LVCFMT_LEFT;
+        info.cx = ScaleForDpi(50);
+        SendMessageW(hwnd_, LVM_INSERTCOLUMNW, static_cast<WPARAM>(column),
+                     reinterpret_cast<LPARAM>(&info));
+        ApplyColumnWidth(column);
+    }
+
+    void ApplyColumnWidth(int column) {
+        Flush();
+        const int width = columnWidths_[static_cast<size_t>(column)];
+        if (width == kFillWidth) {
+            // Worked out from the client width, which is only right once the
+            // scroll bars are up to date.
+            EndUpdate();
+            refilling_ = true;
+            SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
+                         MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
+            refilling_ = false;
+        } else {
+            const int cx = width >= 0 ? ScaleForDpi(width) : LVSCW_AUTOSIZE;
+            SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column), MAKELPARAM(cx, 0));
+        }
+    }
+
+    // A last column that fills the list goes on filling it.
+    void RefillColumns() {
+        if (refilling_ || updating_ || columnWidths_.empty() || columnWidths_.back() != kFillWidth)
+            return;
+        ApplyColumnWidth(static_cast<int>(columnWidths_.size()) - 1);
+    }
+
+    int GroupIdAt(int groupIndex) const {
+        return groupIndex >= 0 && groupIndex < static_cast<int>(groups_.size())
+                   ? groups_[static_cast<size_t>(groupIndex)].id
+                   : I_GROUPIDNONE;
+    }
+
+    void InsertGroup(int groupIndex) {
+        const Group& group = groups_[static_cast<size_t>(groupIndex)];
+        std::wstring text = W(group.header);
+        LVGROUP info = {};
+        info.cbSize = sizeof info;
+        info.mask = LVGF_HEADER | LVGF_GROUPID | LVGF_ALIGN;
+        info.uAlign = LVGA_HEADER_LEFT;
+        info.pszHeader = text.data();
+        info.iGroupId = group.id;
+        SendMessageW(hwnd_, LVM_INSERTGROUP, static_cast<WPARAM>(groupIndex),
+                     reinterpret_cast<LPARAM>(&info));
+    }
+
+    // Hands the waiting entries to the control.
+    void Flush() {
+        const int count = static_cast<int>(itemGroups_.size());
+        if (!hwnd_ || inserted_ >= count)
+            return;
+        // Room for them all at once; the control otherwise grows its table
+        // a little at a time.
+        if (count > reserved_) {
+            reserved_ = count;
+            SendMessageW(hwnd_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
+                         LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL);
+        }
+        for (; inserted_ < count; ++inserted_)
+            InsertItem(inserted_);
+    }
+
+    void InsertItem(int itemIndex) {
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT | LVIF_GROUPID;
+        item.iItem = itemIndex;
+        item.pszText = LPSTR_TEXTCALLBACKW;
+        item.iGroupId = GroupIdAt(itemGroups_[static_cast<size_t>(itemIndex)]);
+        SendMessageW(hwnd_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+
+    void GiveText(LVITEMW& item) const {
+        if (!(item.mask & LVIF_TEXT) || !item.pszText || item.cchTextMax <= 0)
+            return;
+        std::u16string_view text;
+        if (item.iSubItem == 0 && item.iItem >= 0 && item.iItem < view_.Items().Count())
+            text = view_.Items().Item(item.iItem)->Caption();
+        const size_t n = std::min(text.size(), static_cast<size_t>(item.cchTextMax - 1));
+        std::copy_n(text.data(), n, reinterpret_cast<char16_t*>(item.pszText));
+        item.pszText[n] = L'\0';
+    }
+
+    TListView& view_;
+    HWND hwnd_ = nullptr;
+    WNDPROC base_ = nullptr;
+    RECT bounds_ = {};
+    bool alignClient_ = false;
+    bool showHeaders_ = true;
+    bool groupView_ = false;
+    bool updating_ = false;
+    bool refilling_ = false;
+    int reserved_ = 0;
+    // Entries before this index are in the control.
+    int inserted_ = 0;
+    int nextGroupId_ = 1;
+    std::vector<int> columnWidths_;
+    std::vector<Group> groups_;
+    // Each entry's group index, -1 for none.
+    std::vector<int> itemGroups_;
 };
 
 }  // namespace
+
+HWND ListViewWindowOf(TListView& view) {
+    return static_cast<Win32ListViewPeer&>(view.Peer()).Window();
+}
 
 }  // namespace hm::ui::win32
 
 namespace hm::ui::platform {
 
-std::unique_ptr<ListViewPeer> CreateListViewPeer(TListView&) {
-    return std::make_unique<win32::Win32ListViewPeer>();
+std::unique_ptr<ListViewPeer> CreateListViewPeer(TListView& view) {
+    return std::make_unique<win32::Win32ListViewPeer>(view);
 }
 
 }  // namespace hm::ui::platform

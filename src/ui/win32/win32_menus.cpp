@@ -1,52 +1,329 @@
-// Placeholder menu and tray icon peers.
-#include "ui/extctrls.h"
+// Menu items and pop-up menus as a tree of HMENUs. The items keep their
+// captions; each level's entries are written into its HMENU, access keys
+// included, when the menu opens.
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 #include "ui/menus.h"
 #include "ui/platform.h"
-#include "ui/win32/win32util.h"
+#include "ui/win32/win32_lists.h"
 
 namespace hm::ui::win32 {
 
 namespace {
 
+class Win32MenuItemPeer;
+
+// Command ids travel in the low word of WM_COMMAND.
+constexpr UINT kFirstId = 1;
+constexpr UINT kLastId = 0xFFFF;
+
+class CommandIds {
+  public:
+    UINT Take(Win32MenuItemPeer* peer) {
+        UINT id = 0;
+        if (!free_.empty()) {
+            id = free_.back();
+            free_.pop_back();
+        } else if (next_ <= kLastId) {
+            id = next_++;
+        } else {
+            return 0;  // all taken: the entry shows, but cannot be chosen
+        }
+        if (owners_.size() <= id)
+            owners_.resize(id + 1, nullptr);
+        owners_[id] = peer;
+        return id;
+    }
+    void Give(UINT id) {
+        if (id == 0 || id >= owners_.size())
+            return;
+        owners_[id] = nullptr;
+        free_.push_back(id);
+    }
+    Win32MenuItemPeer* Owner(UINT id) const { return id < owners_.size() ? owners_[id] : nullptr; }
+
+  private:
+    std::vector<Win32MenuItemPeer*> owners_;
+    std::vector<UINT> free_;
+    UINT next_ = kFirstId;
+};
+
+CommandIds& Ids() {
+    static CommandIds ids;
+    return ids;
+}
+
+// Captions are the program's text: an "&" in them is shown as it is.
+std::u16string Literal(const std::u16string& caption) {
+    std::u16string result;
+    result.reserve(caption.size() + 2);
+    for (char16_t c : caption) {
+        result.push_back(c);
+        if (c == u'&')
+            result.push_back(u'&');
+    }
+    return result;
+}
+
 class Win32MenuItemPeer : public platform::MenuItemPeer {
   public:
-    void SetCaption(std::u16string_view) override {}
-    void SetEnabled(bool) override {}
-    void InsertChild(int, MenuItemPeer&) override {}
-    void RemoveChild(MenuItemPeer&) override {}
+    // item nullptr: the top level of a pop-up menu.
+    explicit Win32MenuItemPeer(TMenuItem* item) : item_(item) {
+        if (item_)
+            id_ = Ids().Take(this);
+        else
+            EnsureSubmenu();
+    }
+
+    ~Win32MenuItemPeer() override {
+        // The component lets go of its children and leaves its parent before
+        // its peer goes; this only guards against the other order.
+        for (auto* child : children_)
+            child->parent_ = nullptr;
+        if (parent_)
+            parent_->RemoveChild(*this);
+        if (menu_) {
+            DetachAll();
+            DestroyMenu(menu_);
+        }
+        Ids().Give(id_);
+    }
+
+    void SetCaption(std::u16string_view) override { ParentChanged(); }
+
+    void SetEnabled(bool enabled) override {
+        enabled_ = enabled;
+        ParentChanged();
+    }
+
+    void InsertChild(int index, platform::MenuItemPeer& child) override {
+        auto& peer = static_cast<Win32MenuItemPeer&>(child);
+        if (peer.parent_)
+            peer.parent_->RemoveChild(peer);
+        const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), children_.size());
+        children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(at), &peer);
+        peer.parent_ = this;
+        peer.SetPopupMenu(popup_);
+        if (children_.size() == 1 && item_) {
+            EnsureSubmenu();
+            ParentChanged();  // now shown as a submenu
+        }
+        dirty_ = true;
+    }
+
+    void RemoveChild(platform::MenuItemPeer& child) override {
+        auto& peer = static_cast<Win32MenuItemPeer&>(child);
+        const auto it = std::find(children_.rbegin(), children_.rend(), &peer);
+        if (it == children_.rend())
+            return;
+        children_.erase(std::next(it).base());
+        peer.parent_ = nullptr;
+        peer.SetPopupMenu(nullptr);
+        // The child's own submenu must not go down with this level's entry.
+        if (menu_) {
+            // Children usually go last first: search from the back.
+            for (int pos = GetMenuItemCount(menu_) - 1; pos >= 0; --pos) {
+                HMENU sub = GetSubMenu(menu_, pos);
+                if (sub ? sub == peer.menu_ : GetMenuItemID(menu_, pos) == peer.id_) {
+                    RemoveMenu(menu_, static_cast<UINT>(pos), MF_BYPOSITION);
+                    break;
+                }
+            }
+        }
+        dirty_ = true;
+        if (children_.empty() && item_) {
+            // Without children the entry is a plain entry again.
+            ParentChanged();
+            if (parent_ && parent_->menu_)
+                parent_->Rebuild();
+            DestroyMenu(menu_);
+            menu_ = nullptr;
+        }
+    }
+
+    void SetPopupMenu(TPopupMenu* popup) {
+        popup_ = popup;
+        for (auto* child : children_)
+            child->SetPopupMenu(popup);
+    }
+
+    HMENU Menu() const { return menu_; }
+    UINT Id() const { return id_; }
+    TMenuItem* Item() const { return item_; }
+    bool HasChildren() const { return !children_.empty(); }
+
+    // Writes the levels that changed into their menus.
+    void Update() {
+        if (dirty_)
+            Rebuild();
+        for (auto* child : children_)
+            child->Update();
+    }
+
+  private:
+    // Takes the entries off without destroying their submenus; from the
+    // end, so that nothing moves up.
+    void DetachAll() {
+        for (int pos = GetMenuItemCount(menu_) - 1; pos >= 0; --pos)
+            RemoveMenu(menu_, static_cast<UINT>(pos), MF_BYPOSITION);
+    }
+
+    void EnsureSubmenu() {
+        if (!menu_)
+            menu_ = CreatePopupMenu();
+    }
+
+    void ParentChanged() {
+        if (parent_)
+            parent_->dirty_ = true;
+    }
+
+    // The whole level anew: entries, access keys, and the separators that
+    // show. Submenus are taken off first, so they live on.
+    void Rebuild() {
+        dirty_ = false;
+        if (!menu_)
+            return;
+        DetachAll();
+
+        const bool autoKeys = popup_ && popup_->AutoHotkeys() == TMenuAutoFlag::maAutomatic;
+        const bool autoLines = popup_ && popup_->AutoLineReduction() == TMenuAutoFlag::maAutomatic;
+        std::vector<std::u16string> captions;
+        captions.reserve(children_.size());
+        for (auto* child : children_) {
+            const std::u16string& caption = child->item_->Caption();
+            captions.push_back(caption == u"-" ? caption : Literal(caption));
+        }
+        if (autoKeys)
+            captions = AssignAccessKeys(captions);
+
+        std::vector<size_t> shown;
+        shown.reserve(children_.size());
+        for (size_t i = 0; i < children_.size(); ++i) {
+            const bool line = children_[i]->item_->Caption() == u"-";
+            if (line && autoLines) {
+                const bool afterLine =
+                    shown.empty() || children_[shown.back()]->item_->Caption() == u"-";
+                if (afterLine)
+                    continue;
+            }
+            shown.push_back(i);
+        }
+        if (autoLines && !shown.empty() && children_[shown.back()]->item_->Caption() == u"-")
+            shown.pop_back();
+
+        UINT pos = 0;
+        for (size_t i : shown) {
+            Win32MenuItemPeer* child = children_[i];
+            std::wstring text = W(captions[i]);
+            MENUITEMINFOW info = {};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_SUBMENU;
+            info.wID = child->id_;
+            info.fState = child->enabled_ ? MFS_ENABLED : MFS_DISABLED;
+            info.hSubMenu = child->HasChildren() ? child->menu_ : nullptr;
+            if (child->item_->Caption() == u"-") {
+                info.fType = MFT_SEPARATOR;
+            } else {
+                info.fMask |= MIIM_STRING;
+                info.fType = MFT_STRING;
+                info.dwTypeData = text.data();
+            }
+            InsertMenuItemW(menu_, pos++, TRUE, &info);
+        }
+    }
+
+    TMenuItem* item_;
+    TPopupMenu* popup_ = nullptr;
+    Win32MenuItemPeer* parent_ = nullptr;
+    std::vector<Win32MenuItemPeer*> children_;
+    HMENU menu_ = nullptr;
+    UINT id_ = 0;
+    bool enabled_ = true;
+    bool dirty_ = true;
 };
 
 class Win32PopupMenuPeer : public platform::PopupMenuPeer {
   public:
+    explicit Win32PopupMenuPeer(TPopupMenu& menu) : menu_(menu), root_(nullptr) {
+        root_.SetPopupMenu(&menu);
+    }
     platform::MenuItemPeer& Root() override { return root_; }
-    void Popup(int, int) override {}
+    void Popup(int x, int y) override { TrackMenu(menu_, OwnerWindow(), POINT{x, y}); }
+
+    HMENU Handle() {
+        root_.Update();
+        return root_.Menu();
+    }
 
   private:
+    static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_COMMAND && HIWORD(wParam) == 0 && lParam == 0) {
+            DispatchMenuCommand(LOWORD(wParam));
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    // A menu opened on its own (not from the tray icon) needs a window to
+    // own it and receive its commands.
+    static HWND OwnerWindow() {
+        static HWND owner = [] {
+            WNDCLASSEXW wc = {};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = OwnerProc;
+            wc.hInstance = Instance();
+            wc.lpszClassName = L"HollowmereMenuOwner";
+            RegisterClassExW(&wc);
+            return CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0,
+                                   nullptr, nullptr, Instance(), nullptr);
+        }();
+        return owner;
+    }
+
+    TPopupMenu& menu_;
     Win32MenuItemPeer root_;
 };
 
-class Win32TrayIconPeer : public platform::TrayIconPeer {
-  public:
-    void SetHint(std::u16string_view) override {}
-    void SetPopupMenu(TPopupMenu*) override {}
-    void SetVisible(bool) override {}
-    bool Shown() override { return false; }
-};
-
 }  // namespace
+
+HMENU MenuOf(TPopupMenu& menu) {
+    return static_cast<Win32PopupMenuPeer&>(menu.Peer()).Handle();
+}
+
+UINT MenuCommandIdOf(TMenuItem& item) {
+    return static_cast<Win32MenuItemPeer&>(item.Peer()).Id();
+}
+
+bool DispatchMenuCommand(UINT id) {
+    Win32MenuItemPeer* peer = id ? Ids().Owner(id) : nullptr;
+    if (!peer || !peer->Item() || peer->HasChildren())
+        return false;
+    TMenuItem* item = peer->Item();
+    Guarded(item, [item] { item->Click(); });
+    return true;
+}
+
+void TrackMenu(TPopupMenu& menu, HWND owner, POINT at) {
+    HMENU handle = MenuOf(menu);
+    if (!handle)
+        return;
+    TrackPopupMenu(handle, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr);
+    // Lets the menu close properly when the user clicks elsewhere next time.
+    PostMessageW(owner, WM_NULL, 0, 0);
+}
 
 }  // namespace hm::ui::win32
 
 namespace hm::ui::platform {
 
-std::unique_ptr<MenuItemPeer> CreateMenuItemPeer(TMenuItem&) {
-    return std::make_unique<win32::Win32MenuItemPeer>();
+std::unique_ptr<MenuItemPeer> CreateMenuItemPeer(TMenuItem& item) {
+    return std::make_unique<win32::Win32MenuItemPeer>(&item);
 }
-std::unique_ptr<PopupMenuPeer> CreatePopupMenuPeer(TPopupMenu&) {
-    return std::make_unique<win32::Win32PopupMenuPeer>();
-}
-std::unique_ptr<TrayIconPeer> CreateTrayIconPeer(TTrayIcon&) {
-    return std::make_unique<win32::Win32TrayIconPeer>();
+std::unique_ptr<PopupMenuPeer> CreatePopupMenuPeer(TPopupMenu& menu) {
+    return std::make_unique<win32::Win32PopupMenuPeer>(menu);
 }
 
 }  // namespace hm::ui::platform

@@ -77,3 +77,39 @@ int ScaleForDpi(int pixels96);
 int ScreenDpi();
 
 }  // namespace hm::ui::win32
+
+// ---- The application window, the shell and the message box ----
+
+#include <functional>
+#include <optional>
+
+namespace hm::ui::win32 {
+
+// The application object's hidden, zero-size window: it carries the taskbar
+// button and owns every form. Null while there is no application object.
+HWND ApplicationWindow();
+
+// The executable's icon group MAINICON at a size in pixels, or the system's
+// application icon when the program carries none. Shared; not to be freed.
+HICON ApplicationIcon(int size);
+
+// One call of ShellExecuteW, argument for argument; a null pointer is an
+// empty optional.
+struct ShellExecuteCall {
+    HWND window = nullptr;
+    std::wstring operation;
+    std::wstring file;
+    std::optional<std::wstring> parameters;
+    std::optional<std::wstring> directory;
+    int showCommand = 0;
+};
+// Replaces ShellExecuteW itself for tests (the layer's requests still take
+// the real road up to the call); an empty function puts it back.
+void SetShellExecuteWHook(std::function<void(const ShellExecuteCall&)> hook);
+
+// Replaces GetStartupInfoW's show state for tests: the function returns the
+// wShowWindow value, or -1 for a start-up without STARTF_USESHOWWINDOW. An
+// empty function puts the process's own back.
+void SetStartupShowHook(std::function<int()> hook);
+
+}  // namespace hm::ui::win32

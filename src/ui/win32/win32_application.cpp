@@ -1,0 +1,254 @@
+// The application object's peer: the hidden application window that carries
+// the taskbar button and owns the forms, and the message loop.
+#include <objbase.h>
+
+#include "ui/platform.h"
+#include "ui/win32/win32_window.h"
+
+namespace hm::ui::win32 {
+
+namespace {
+
+constexpr wchar_t kApplicationClass[] = L"HollowmereApplication";
+
+HWND applicationWindow = nullptr;
+int modalDepth = 0;
+
+std::function<int()>& StartupShowHook() {
+    static std::function<int()> hook;
+    return hook;
+}
+
+int StartupShowCommand() {
+    if (StartupShowHook())
+        return StartupShowHook()();
+    STARTUPINFOW info = {};
+    info.cb = sizeof info;
+    GetStartupInfoW(&info);
+    return (info.dwFlags & STARTF_USESHOWWINDOW) ? info.wShowWindow : -1;
+}
+
+// Zero size at the centre of the primary screen, where the window waits
+// while it is not minimised.
+void CentreZeroSize(HWND hwnd) {
+    SetWindowPos(hwnd, nullptr, GetSystemMetrics(SM_CXSCREEN) / 2,
+                 GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_SYSCOMMAND:
+            // The taskbar button's commands stand for the whole program.
+            if (Application) {
+                switch (wParam & 0xFFF0) {
+                    case SC_MINIMIZE:
+                        Guarded(Application, [] { Application->Minimize(); });
+                        return 0;
+                    case SC_RESTORE:
+                        if (Application->Minimized()) {
+                            Guarded(Application, [] { Application->Restore(); });
+                            return 0;
+                        }
+                        break;
+                    case SC_CLOSE:
+                        if (TForm* main = Application->MainForm()) {
+                            Guarded(main, [main] { main->Close(); });
+                            return 0;
+                        }
+                        break;
+                    default:
+                        break;
+                }
+            }
+            break;
+        case WM_CLOSE:
+            if (Application && Application->MainForm()) {
+                TForm* main = Application->MainForm();
+                Guarded(main, [main] { main->Close(); });
+                return 0;
+            }
+            break;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam && Application) {
+                // Windows may end the process as soon as this returns: the
+                // main form goes now, and with it the tray icon.
+                Application->Terminate();
+                if (modalDepth == 0)
+                    delete Application->MainForm();
+            }
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+class Win32ApplicationPeer : public platform::ApplicationPeer {
+  public:
+    explicit Win32ApplicationPeer(TApplication& application) : application_(application) {
+        // The user-interface thread's apartment: the shell and the image
+        // decoder are COM objects.
+        oleInitialized_ = SUCCEEDED(OleInitialize(nullptr));
+        static const bool registered = [] {
+            WNDCLASSEXW wc = {};
+            wc.cbSize = sizeof wc;
+            wc.lpfnWndProc = ApplicationProc;
+            wc.hInstance = Instance();
+            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+            wc.lpszClassName = kApplicationClass;
+            return RegisterClassExW(&wc) != 0;
+        }();
+        (void)registered;
+        hwnd_ =
+            CreateWindowExW(0, kApplicationClass, L"",
+                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                            0, 0, 0, 0, nullptr, nullptr, Instance(), nullptr);
+        if (hwnd_) {
+            CentreZeroSize(hwnd_);
+            SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
+                         reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXICON))));
+            SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
+                         reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXSMICON))));
+            applicationWindow = hwnd_;
+        }
+    }
+
+    ~Win32ApplicationPeer() override {
+        if (applicationWindow == hwnd_)
+            applicationWindow = nullptr;
+        if (hwnd_)
+            DestroyWindow(hwnd_);
+        if (oleInitialized_)
+            OleUninitialize();
+    }
+
+    void Exec() override {
+        MSG msg;
+        while (!application_.Terminated()) {
+            if (GetMessageW(&msg, nullptr, 0, 0) <= 0)
+                break;
+            DispatchLoopMessage(msg);
+        }
+    }
+
+    void Quit() override { PostQuitMessage(0); }
+
+    void ProcessMessages() override {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // For the loop that waits for it.
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            DispatchLoopMessage(msg);
+        }
+    }
+
+    void BringToFront() override {
+        // Windows remembers the most recently active window that this one
+        // owns: the main form, or the modal box above it.
+        HWND last = GetLastActivePopup(hwnd_);
+        if (last && last != hwnd_ && IsWindowVisible(last) && IsWindowEnabled(last))
+            SetForegroundWindow(last);
+    }
+
+    TWindowHandle Handle() override { return FromHwnd(hwnd_); }
+
+    bool TrayAvailable() override { return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr; }
+
+    void SetTitle(std::u16string_view title) override { SetWindowTextW(hwnd_, W(title).c_str()); }
+
+    void Minimize() override {
+        // Minimised where the main form stands, so the animation starts
+        // there; owned windows go with it.
+        if (TForm* main = application_.MainForm()) {
+            RECT r;
+            if (GetWindowRect(ToHwnd(main->Handle()), &r))
+                SetWindowPos(hwnd_, nullptr, r.left, r.top, r.right - r.left, 0,
+                             SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        HideFormsWithApplication();
+        ShowWindow(hwnd_, SW_MINIMIZE);
+    }
+
+    void Restore() override {
+        ShowWindow(hwnd_, SW_RESTORE);
+        CentreZeroSize(hwnd_);
+        ShowWindow(hwnd_, SW_SHOWNA);
+        ShowFormsWithApplication();
+    }
+
+    TWindowState StartupWindowState() override {
+        switch (StartupShowCommand()) {
+            case SW_SHOWMAXIMIZED:
+                return TWindowState::wsMaximized;
+            case SW_SHOWMINNOACTIVE:
+                return TWindowState::wsMinimized;
+            default:
+                return TWindowState::wsNormal;
+        }
+    }
+
+  private:
+    TApplication& application_;
+    HWND hwnd_ = nullptr;
+    bool oleInitialized_ = false;
+};
+
+}  // namespace
+
+HWND ApplicationWindow() {
+    return applicationWindow;
+}
+
+int ModalDepth() {
+    return modalDepth;
+}
+
+// Counted by the form peers' modal loops.
+void EnterModal() {
+    ++modalDepth;
+}
+void LeaveModal() {
+    --modalDepth;
+}
+
+void SetStartupShowHook(std::function<int()> hook) {
+    StartupShowHook() = std::move(hook);
+}
+
+HICON ApplicationIcon(int size) {
+    // LoadImageW with LR_SHARED keeps one icon per size for the process.
+    auto icon =
+        static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON, size, size, LR_SHARED));
+    if (!icon)
+        icon = static_cast<HICON>(
+            LoadImageW(nullptr, MAKEINTRESOURCEW(32512), IMAGE_ICON, size, size, LR_SHARED));
+    return icon;
+}
+
+void DispatchLoopMessage(MSG& msg) {
+    try {
+        HWND root = msg.hwnd ? GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+        if (root && GetPropW(root, kFormProperty) && IsDialogMessageW(root, &msg))
+            return;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    } catch (...) {
+        if (Application)
+            Application->HandleException(Application);
+    }
+}
+
+}  // namespace hm::ui::win32
+
+namespace hm::ui::platform {
+
+std::unique_ptr<ApplicationPeer> CreateApplicationPeer(TApplication& application) {
+    return std::make_unique<win32::Win32ApplicationPeer>(application);
+}
+
+}  // namespace hm::ui::platform

@@ -1,0 +1,370 @@
+// The main window on Win32 with its real list control, tray menu and tray
+// icon, reading a real command file beside the test program.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/UnitMain.h"
+#include "listsupport.h"
+
+namespace fs = std::filesystem;
+using hm::app::TFormMain;
+using hm::test::ListMessage;
+using hm::test::MenuEntry;
+using hm::test::PumpMessages;
+using hm::test::ReadMenu;
+using hm::ui::Application;
+
+namespace {
+
+fs::path ExeDir() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return fs::path(path).parent_path();
+}
+
+// A group of the list, or a level of the menu, as the user reads it.
+struct Shown {
+    std::u16string caption;
+    std::vector<std::u16string> entries;
+    bool submenu = false;  // menus only
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Shown& shown) {
+    auto put = [&](const std::u16string& s) {
+        os << '"';
+        for (char16_t c : s)
+            os << (c < 128 ? static_cast<char>(c) : '?');
+        os << '"';
+    };
+    put(shown.caption);
+    os << (shown.submenu ? " submenu" : "") << " {";
+    for (const auto& e : shown.entries) {
+        put(e);
+        os << ' ';
+    }
+    return os << '}';
+}
+
+class MainForm : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        delete form_;
+        fs::remove_all(ExeDir() / "ini");
+    }
+
+    // Puts the fixture (or nothing) where the program looks for its command
+    // file, then makes the main window as start-up does.
+    void Start(std::optional<std::string> fixture) {
+        fs::remove_all(ExeDir() / "ini");
+        if (fixture) {
+            fs::create_directories(ExeDir() / "ini");
+            fs::copy_file(fs::path(HM_APP_TEST_DATA) / *fixture, CommandFile());
+        }
+        Application->CreateForm(form_);
+        ASSERT_EQ(Application->MainForm(), form_);
+        form_->Show();
+        PumpMessages();
+    }
+    static fs::path CommandFile() { return ExeDir() / "ini" / "command.ini"; }
+    HWND List() { return hm::ui::win32::ListViewWindowOf(*form_->ListViewCommands); }
+    HWND Tray() { return hm::ui::win32::TrayWindowOf(*form_->TrayIcon1); }
+
+    std::u16string ItemText(int item) {
+        wchar_t buffer[512] = {};
+        LVITEMW info = {};
+        info.pszText = buffer;
+        info.cchTextMax = 512;
+        SendMessageW(List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
+                     reinterpret_cast<LPARAM>(&info));
+        return reinterpret_cast<const char16_t*>(buffer);
+    }
+
+    // The groups in the order the control was given them, each with the
+    // entries it was told belong to it, in list order.
+    std::vector<Shown> ListContents() {
+        std::vector<Shown> groups;
+        std::map<int, size_t> byId;
+        std::map<int, int> itemGroup;
+        for (const ListMessage& m : log_.messages) {
+            if (m.message == LVM_INSERTGROUP) {
+                byId[m.groupId] = groups.size();
+                groups.push_back({hm::test::GroupHeader(log_, m.groupId), {}});
+            } else if ((m.message == LVM_INSERTITEMW || m.message == LVM_SETITEMW) && m.item >= 0) {
+                itemGroup[m.item] = m.groupId;
+            }
+        }
+        const auto count = static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            const auto it = byId.find(itemGroup[i]);
+            if (it == byId.end()) {
+                ADD_FAILURE() << "entry " << i << " is in no group";
+                continue;
+            }
+            groups[it->second].entries.push_back(ItemText(i));
+        }
+        return groups;
+    }
+
+    std::vector<Shown> MenuContents() {
+        std::vector<Shown> levels;
+        HMENU top = hm::ui::win32::MenuOf(*form_->PopupMenu1);
+        const auto entries = ReadMenu(top);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            Shown level{hm::test::Displayed(entries[i].text), {}, entries[i].submenu};
+            if (entries[i].submenu) {
+                for (const MenuEntry& e : ReadMenu(GetSubMenu(top, static_cast<int>(i))))
+                    level.entries.push_back(hm::test::Displayed(e.text));
+            }
+            levels.push_back(level);
+        }
+        return levels;
+    }
+
+    void DoubleClick(int item) {
+        const POINT at = hm::test::ItemCentre(List(), item);
+        const LPARAM where = MAKELPARAM(at.x, at.y);
+        PostMessageW(List(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+        PostMessageW(List(), WM_LBUTTONUP, 0, where);
+        PostMessageW(List(), WM_LBUTTONDBLCLK, MK_LBUTTON, where);
+        PostMessageW(List(), WM_LBUTTONUP, 0, where);
+        PumpMessages();
+    }
+
+    hm::test::ListMessageLog log_;
+    hm::test::FakeNotificationArea area_;
+    hm::test::Recorder recorder_;
+    TFormMain* form_ = nullptr;
+};
+
+// ---- The catalogue ----
+
+struct CatalogueCase {
+    const char* fixture;  // nullptr: no command file
+    std::vector<Shown> list;
+    std::vector<Shown> menu;
+};
+
+class Catalogue : public MainForm, public ::testing::WithParamInterface<CatalogueCase> {};
+
+TEST_P(Catalogue, ListAndTrayMenuShowTheFileInItsOrder) {
+    const CatalogueCase& c = GetParam();
+    Start(c.fixture ? std::optional<std::string>(c.fixture) : std::nullopt);
+    EXPECT_TRUE(recorder_.boxes.empty());
+    EXPECT_EQ(ListContents(), c.list);
+    EXPECT_EQ(MenuContents(), c.menu);
+
+    EXPECT_TRUE(GetWindowLongPtrW(List(), GWL_STYLE) & LVS_NOCOLUMNHEADER);
+    const auto enable = log_.Of(LVM_ENABLEGROUPVIEW);
+    ASSERT_FALSE(enable.empty());
+    EXPECT_EQ(enable.back().wParam, WPARAM{TRUE});
+    // The column is sized once the entries are all in: the last thing the
+    // loading tells the control.
+    size_t lastItem = 0, fill = 0;
+    for (size_t i = 0; i < log_.messages.size(); ++i) {
+        const ListMessage& m = log_.messages[i];
+        if (m.message == LVM_INSERTITEMW || m.message == LVM_SETITEMW)
+            lastItem = i + 1;
+        if (m.message == LVM_SETCOLUMNWIDTH &&
+            static_cast<short>(LOWORD(m.lParam)) == LVSCW_AUTOSIZE_USEHEADER)
+            fill = i + 1;
+    }
+    EXPECT_GT(fill, lastItem);
+    RECT client = {};
+    GetClientRect(List(), &client);
+    EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0), client.right);
+
+    // The tray icon came after the catalogue, with the title as its tip.
+    ASSERT_FALSE(area_.calls.empty());
+    EXPECT_EQ(area_.calls[0].action, DWORD{NIM_ADD});
+    EXPECT_EQ(area_.calls[0].tip, u"Hollowmere");
+    EXPECT_TRUE(form_->TrayIcon1->Shown());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, Catalogue,
+    ::testing::Values(
+        CatalogueCase{nullptr, {}, {}}, CatalogueCase{"empty.ini", {}, {}},
+        CatalogueCase{"bom-only.ini", {}, {}},
+        CatalogueCase{"work.ini",
+                      {{u"Work", {u"Tools folder - C:\\Tools"}}},
+                      {{u"Work", {u"Tools folder - C:\\Tools"}, true}}},
+        CatalogueCase{"order.ini",
+                      {{u"Zeta", {u"Second - /z2", u"First - /z1"}},
+                       {u"Alpha", {u"Only - /a"}},
+                       {u"Mid", {}}},
+                      {{u"Zeta", {u"Second - /z2", u"First - /z1"}, true},
+                       {u"Alpha", {u"Only - /a"}, true},
+                       {u"Mid", {}, false}}},
+        CatalogueCase{"skipped.ini",
+                      {{u"Skips", {u"Kept - /kept"}}, {u"Nothing usable", {}}},
+                      {{u"Skips", {u"Kept - /kept"}, true}, {u"Nothing usable", {}, false}}},
+        CatalogueCase{"duplicates.ini",
+                      {{u"Same", {u"One - /one"}},
+                       {u"SAME", {u"One - /one"}},
+                       {u"Keys", {u"First - /k", u"First - /K"}}},
+                      {{u"Same", {u"One - /one"}, true},
+                       {u"SAME", {u"One - /one"}, true},
+                       {u"Keys", {u"First - /k", u"First - /K"}, true}}},
+        // Captions are shown as written: no format, no split at " - ", and
+        // an "&" is an "&".
+        CatalogueCase{
+            "markup.ini",
+            {{u"Menu & More", {u"50% - half - /100%", u"x & y - /a&b", u"%d - /%s"}},
+             {u"", {u"- - /dash"}}},
+            {{u"Menu & More", {u"50% - half - /100%", u"x & y - /a&b", u"%d - /%s"}, true},
+             {u"", {u"- - /dash"}, true}}}),
+    [](const auto& param) {
+        const std::string file = param.param.fixture ? param.param.fixture : "none.ini";
+        std::string name = file.substr(0, file.find('.'));
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+TEST_F(MainForm, TrayMenuEntriesGetAccessKeys) {
+    Start("order.ini");
+    HMENU top = hm::ui::win32::MenuOf(*form_->PopupMenu1);
+    std::vector<std::u16string> texts;
+    for (const MenuEntry& e : ReadMenu(top))
+        texts.push_back(e.text);
+    EXPECT_EQ(texts, (std::vector<std::u16string>{u"&Zeta", u"&Alpha", u"&Mid"}));
+    EXPECT_EQ(ReadMenu(GetSubMenu(top, 0))[1].text, u"&First - /z1");
+    EXPECT_EQ(form_->PopupMenu1->Items()->Items(0)->Caption(), u"Zeta");
+}
+
+TEST_F(MainForm, ColumnSpansTheListWhenEntriesNeedAScrollBar) {
+    fs::create_directories(ExeDir() / "ini");
+    {
+        std::ofstream out(CommandFile(), std::ios::binary);
+        out << "[Many]\n";
+        for (int i = 0; i < 200; ++i)
+            out << "/folder/" << i << "=Folder " << i << "\n";
+    }
+    Application->CreateForm(form_);
+    form_->Show();
+    PumpMessages();
+    const auto style = GetWindowLongPtrW(List(), GWL_STYLE);
+    ASSERT_TRUE(style & WS_VSCROLL);
+    EXPECT_FALSE(style & WS_HSCROLL);
+    RECT client = {};
+    GetClientRect(List(), &client);
+    EXPECT_EQ(SendMessageW(List(), LVM_GETCOLUMNWIDTH, 0, 0), client.right);
+}
+
+// ---- Launching ----
+
+TEST_F(MainForm, DoubleClickOnAnEntryExploresItsCommandOnce) {
+    Start("order.ini");
+    DoubleClick(1);
+    ASSERT_EQ(recorder_.shell.size(), 1u);
+    EXPECT_EQ(recorder_.shell[0].verb, hm::ui::ShellVerb::Explore);
+    EXPECT_EQ(recorder_.shell[0].file, u"/z1");
+    EXPECT_EQ(recorder_.shell[0].parent, Application->Handle());
+    DoubleClick(1);
+    EXPECT_EQ(recorder_.shell.size(), 2u);
+}
+
+TEST_F(MainForm, OnlyTheDoubleClickLaunches) {
+    Start("order.ini");
+    SetFocus(List());
+    const POINT at = hm::test::ItemCentre(List(), 2);
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    PostMessageW(List(), WM_LBUTTONDOWN, MK_LBUTTON, where);
+    PostMessageW(List(), WM_LBUTTONUP, 0, where);
+    PumpMessages();
+    ASSERT_EQ(form_->ListViewCommands->Selected(), form_->ListViewCommands->Items()[2]);
+    PostMessageW(List(), WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageW(List(), WM_CHAR, VK_RETURN, 1);
+    PostMessageW(List(), WM_RBUTTONDOWN, MK_RBUTTON, where);
+    PostMessageW(List(), WM_RBUTTONUP, 0, where);
+    PostMessageW(List(), WM_RBUTTONDBLCLK, MK_RBUTTON, where);
+    PostMessageW(List(), WM_RBUTTONUP, 0, where);
+    PumpMessages();
+    EXPECT_TRUE(recorder_.shell.empty());
+}
+
+TEST_F(MainForm, ChoosingATrayMenuEntryExploresTheSameCommand) {
+    Start("markup.ini");
+    HMENU top = hm::ui::win32::MenuOf(*form_->PopupMenu1);
+    const UINT id = ReadMenu(GetSubMenu(top, 0))[1].id;
+    SendMessageW(Tray(), WM_COMMAND, id, 0);
+    SendMessageW(Tray(), WM_COMMAND, id, 0);
+    ASSERT_EQ(recorder_.shell.size(), 2u);
+    EXPECT_EQ(recorder_.shell[0].file, u"/a&b");
+    EXPECT_EQ(recorder_.shell[0].verb, hm::ui::ShellVerb::Explore);
+}
+
+TEST_F(MainForm, SectionWithoutEntriesLaunchesNothing) {
+    Start("order.ini");
+    const auto top = ReadMenu(hm::ui::win32::MenuOf(*form_->PopupMenu1));
+    ASSERT_FALSE(top[2].submenu);
+    SendMessageW(Tray(), WM_COMMAND, top[2].id, 0);
+    EXPECT_TRUE(recorder_.shell.empty());
+    EXPECT_TRUE(recorder_.boxes.empty());
+}
+
+// ---- The tray icon ----
+
+TEST_F(MainForm, RightButtonReleaseOnTheIconOpensTheCatalogueMenu) {
+    Start("work.ini");
+    HMENU shown = nullptr;
+    ASSERT_TRUE(hm::test::WhileMenuOpen(
+        [&](HWND menuWindow) {
+            shown = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+        },
+        [&] { SendMessageW(Tray(), hm::ui::win32::TrayCallbackMessage(), 1, WM_RBUTTONUP); }));
+    EXPECT_EQ(shown, hm::ui::win32::MenuOf(*form_->PopupMenu1));
+}
+
+TEST_F(MainForm, RightButtonReleaseWithAnEmptyCatalogueComesBack) {
+    Start(std::nullopt);
+    ASSERT_TRUE(ReadMenu(hm::ui::win32::MenuOf(*form_->PopupMenu1)).empty());
+    // Whether an empty menu shows at all is the system's matter; the
+    // program must return to its loop either way.
+    hm::test::WhileMenuOpen(nullptr, [&] {
+        SendMessageW(Tray(), hm::ui::win32::TrayCallbackMessage(), 1, WM_RBUTTONUP);
+    });
+    PumpMessages();
+    EXPECT_TRUE(recorder_.shell.empty());
+    EXPECT_TRUE(recorder_.boxes.empty());
+}
+
+TEST_F(MainForm, TrayDoubleClickBringsTheWindowBack) {
+    Start("work.ini");
+    ASSERT_TRUE(form_->TrayIcon1->Shown());
+    Application->Minimize();
+    PumpMessages();
+    ASSERT_TRUE(Application->Minimized());
+    EXPECT_FALSE(IsWindowVisible(hm::ui::win32::ToHwnd(form_->Handle())));
+    SendMessageW(Tray(), hm::ui::win32::TrayCallbackMessage(), 1, WM_MBUTTONDBLCLK);
+    PumpMessages();
+    EXPECT_FALSE(Application->Minimized());
+    EXPECT_TRUE(IsWindowVisible(hm::ui::win32::ToHwnd(form_->Handle())));
+}
+
+TEST_F(MainForm, WithoutItsOwnIconTheProgramShowsTheStandardOne) {
+    // This test program carries no MAINICON.
+    Start("work.ini");
+    ASSERT_FALSE(area_.calls.empty());
+    EXPECT_NE(hm::ui::win32::TrayIconImageOf(*form_->TrayIcon1), nullptr);
+    EXPECT_EQ(area_.calls[0].iconWidth, static_cast<UINT>(GetSystemMetrics(SM_CXICON)));
+}
+
+TEST_F(MainForm, ClosingTheWindowRemovesTheIcon) {
+    Start("work.ini");
+    const HWND tray = Tray();
+    delete form_;
+    form_ = nullptr;
+    ASSERT_FALSE(area_.calls.empty());
+    EXPECT_EQ(area_.calls.back().action, DWORD{NIM_DELETE});
+    EXPECT_EQ(area_.calls.back().window, tray);
+}
+
+}  // namespace
