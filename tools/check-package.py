@@ -18,10 +18,11 @@ from pathlib import PurePosixPath
 import pefile
 
 MACHINES = {"i386": 0x14C, "amd64": 0x8664}
+# Part of every Windows from Vista on, the oldest the manifest names.
 SYSTEM_DLLS = {
     "advapi32.dll", "comctl32.dll", "comdlg32.dll", "gdi32.dll", "kernel32.dll",
-    "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
-    "uxtheme.dll", "version.dll",
+    "msimg32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll", "shlwapi.dll",
+    "user32.dll", "uxtheme.dll", "version.dll", "windowscodecs.dll",
 }
 
 
