@@ -125,8 +125,7 @@ def main():
             sys.exit(f"{exe} is missing: cmake --preset windows-x64-bench && "
                      "cmake --build --preset windows-x64-bench")
     kind = "x11" if x11 else "null"
-    prefix = os.environ.get("HM_WINEPREFIX") or os.path.join(
-        tempfile.gettempdir(), f"hollowmere-bench-wine-{kind}-{os.getuid()}")
+    prefix = os.path.join(tempfile.gettempdir(), f"hollowmere-bench-wine-{kind}-{os.getuid()}")
     env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEARCH="win64",
                WINEDLLOVERRIDES="mscoree,mshtml=", WINELOADER=WINE, DISPLAY="")
     xvfb = None
