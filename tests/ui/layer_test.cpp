@@ -133,13 +133,14 @@ TEST_F(Menus, ChoosingALeafCallsClickAndABranchDoesNot) {
 }
 
 TEST_F(Menus, AccessKeysAndRedundantLinesWhenALevelOpens) {
-    for (auto caption : {u"-", u"Open", u"&Other", u"-", u"-", u"Options", u"日本語", u"-"}) {
+    for (auto caption : {u"-", u"Open", u"A&B", u"-", u"-", u"Options", u"日本語", u"-"}) {
         Add(menu_->Items(), caption);
     }
     Open(QtMenu());
-    // "&Other" keeps its O; "Open" and "Options" take the next free letters.
+    // An "&" in a caption is text, not a key mark; every entry gets the first
+    // free letter.
     EXPECT_EQ(VisibleTexts(QtMenu()),
-              (std::vector<QString>{"O&pen", "&Other", "|", "Op&tions", "日本語"}));
+              (std::vector<QString>{"&Open", "&A&&B", "|", "O&ptions", "日本語"}));
     QtMenu()->hide();
     EXPECT_EQ(menu_->Items()->Items(1)->Caption(), u"Open");
 }
