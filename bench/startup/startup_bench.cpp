@@ -1,10 +1,14 @@
 // Start-up benchmark: runs Hollowmere's start-up (empty catalogue and a
-// 5,000-entry one) and the toolkit's floor program side by side, each in a
-// fresh process, and reports the median time from process start to "shown
-// and idle" and the median peak resident memory.
+// 5,000-entry one) and the toolkit's floor program with the same two files
+// (an empty list; the file's lines in one list) side by side, each in a fresh
+// process, and reports the median time from process start to "shown and
+// idle" and the median peak resident memory, each program against the floor
+// with the same file.
 //
-//   startup_bench [runs]     (default 30; QT_QPA_PLATFORM decides the display,
-//                             offscreen unless set)
+//   startup_bench [runs [earlier-startup_app]]
+//       runs: default 30; QT_QPA_PLATFORM decides the display, offscreen
+//       unless set. earlier-startup_app: a startup_app built from other code,
+//       run in the same rounds against the same floors.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,16 +106,30 @@ int main(int argc, char** argv) {
     struct Program {
         const char* label;
         fs::path exe;
+        // The index of the floor it is measured against (itself for a floor).
+        size_t floor;
         std::vector<double> ms, rss;
     };
     std::vector<Program> programs = {
-        {"Qt floor (one window, one list)",
-         Place(root, "floor", self / "startup_floor", 0),
+        {"Qt floor, empty list", Place(root, "floor-empty", self / "startup_floor", 0), 0, {}, {}},
+        {"Hollowmere, empty catalogue", Place(root, "empty", self / "startup_app", 0), 0, {}, {}},
+        {"Qt floor, the 5,000-entry file's lines in the list",
+         Place(root, "floor-big", self / "startup_floor", 5000),
+         2,
          {},
          {}},
-        {"Hollowmere, empty catalogue", Place(root, "empty", self / "startup_app", 0), {}, {}},
-        {"Hollowmere, 5,000 entries", Place(root, "big", self / "startup_app", 5000), {}, {}},
+        {"Hollowmere, 5,000 entries", Place(root, "big", self / "startup_app", 5000), 2, {}, {}},
     };
+    if (argc > 2) {
+        const fs::path earlier = fs::absolute(argv[2]);
+        programs.push_back({"earlier build, empty catalogue",
+                            Place(root, "earlier-empty", earlier, 0),
+                            0,
+                            {},
+                            {}});
+        programs.push_back(
+            {"earlier build, 5,000 entries", Place(root, "earlier-big", earlier, 5000), 2, {}, {}});
+    }
     for (auto& p : programs)
         RunOnce(p.exe);  // warm the caches
     // Interleaved, so load from elsewhere falls on all alike.
@@ -122,16 +140,19 @@ int main(int argc, char** argv) {
             p.rss.push_back(s.maxRssMiB);
         }
     }
-    const double floorMs = Median(programs[0].ms);
-    const double floorRss = Median(programs[0].rss);
     std::printf("%d runs each, platform %s; medians\n\n", runs, getenv("QT_QPA_PLATFORM"));
-    std::printf("| program | start to shown and idle | vs floor | peak RSS | vs floor |\n");
+    std::printf("| program | start to shown and idle | vs its floor | peak RSS | vs its floor |\n");
     std::printf("|---|---|---|---|---|\n");
     for (auto& p : programs) {
         const double ms = Median(p.ms);
         const double rss = Median(p.rss);
+        const Program& floor = programs[p.floor];
+        if (&floor == &p) {
+            std::printf("| %s | %.1f ms | — | %.1f MiB | — |\n", p.label, ms, rss);
+            continue;
+        }
         std::printf("| %s | %.1f ms | %+.1f %% | %.1f MiB | %+.1f %% |\n", p.label, ms,
-                    (ms / floorMs - 1) * 100, rss, (rss / floorRss - 1) * 100);
+                    (ms / Median(floor.ms) - 1) * 100, rss, (rss / Median(floor.rss) - 1) * 100);
     }
     fs::remove_all(runtime);
     return 0;

@@ -167,4 +167,15 @@ std::vector<std::u16string> AssignAccessKeys(const std::vector<std::u16string>& 
     return result;
 }
 
+std::u16string LiteralCaption(std::u16string_view caption) {
+    std::u16string result;
+    result.reserve(caption.size() + 2);
+    for (char16_t c : caption) {
+        result.push_back(c);
+        if (c == u'&')
+            result.push_back(u'&');
+    }
+    return result;
+}
+
 }  // namespace hm::ui

@@ -15,9 +15,10 @@ class PopupMenuPeer;
 }  // namespace platform
 
 // One entry of a menu. An item with children shows as a submenu; one without
-// children is a plain entry whose choice calls Click. As in the platform menus,
-// "&" in a caption marks the access key ("&&" is a literal "&") and a caption
-// of exactly "-" is a separator line.
+// children is a plain entry whose choice calls Click. A caption is shown as
+// written, "&" included: catalogue texts are not menu markup, and access keys
+// come from the automatic rule below. A caption of exactly "-" is a separator
+// line, as in the platform menus.
 class TMenuItem : public TComponent {
   public:
     explicit TMenuItem(TComponent* AOwner);
@@ -90,5 +91,9 @@ class TPopupMenu : public TComponent {
 // no other entry of the same level uses yet. Separators and captions that
 // already have a key keep theirs.
 std::vector<std::u16string> AssignAccessKeys(const std::vector<std::u16string>& captions);
+
+// A caption in the platform menus' markup, shown as written: every "&" is
+// doubled.
+std::u16string LiteralCaption(std::u16string_view caption);
 
 }  // namespace hm::ui

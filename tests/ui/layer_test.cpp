@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -133,13 +135,14 @@ TEST_F(Menus, ChoosingALeafCallsClickAndABranchDoesNot) {
 }
 
 TEST_F(Menus, AccessKeysAndRedundantLinesWhenALevelOpens) {
-    for (auto caption : {u"-", u"Open", u"&Other", u"-", u"-", u"Options", u"日本語", u"-"}) {
+    for (auto caption : {u"-", u"Open", u"A&B", u"-", u"-", u"Options", u"日本語", u"-"}) {
         Add(menu_->Items(), caption);
     }
     Open(QtMenu());
-    // "&Other" keeps its O; "Open" and "Options" take the next free letters.
+    // An "&" in a caption is text, not a key mark; every entry gets the first
+    // free letter.
     EXPECT_EQ(VisibleTexts(QtMenu()),
-              (std::vector<QString>{"O&pen", "&Other", "|", "Op&tions", "日本語"}));
+              (std::vector<QString>{"&Open", "&A&&B", "|", "O&ptions", "日本語"}));
     QtMenu()->hide();
     EXPECT_EQ(menu_->Items()->Items(1)->Caption(), u"Open");
 }
@@ -427,6 +430,26 @@ TEST(TrayIcon, ActivationsReachTheHandlers) {
         EXPECT_EQ(log, (std::vector<std::string>{"dbl", "dbl"}));
     } else {
         EXPECT_EQ(log, (std::vector<std::string>{"click", "dbl"}));
+    }
+}
+
+// ---- The application icon ----
+
+// The test program carries the program's icon resource: the window system is
+// offered the small images, and a large size is drawn from its own image, not
+// scaled up from a small one.
+TEST(ApplicationIcon, OffersTheSmallSizesAndDrawsEachSizeFromItsOwnImage) {
+    const QIcon icon = QApplication::windowIcon();
+    EXPECT_EQ(icon.availableSizes(),
+              (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+    for (int side : {16, 64, 96, 256}) {
+        const QImage file(QStringLiteral(HM_ICON_DIR "/hollowmere-%1.png").arg(side));
+        ASSERT_FALSE(file.isNull()) << side;
+        EXPECT_EQ(icon.pixmap(QSize(side, side))
+                      .toImage()
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  file.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << side;
     }
 }
 

@@ -50,16 +50,26 @@ class LazyIconEngine : public QIconEngine {
         painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
     }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    // The sizes offered to the window system. An X11 window's icon property
+    // carries every offered size, each decoded as the window is made: up to
+    // 64 pixels serves title bars and task lists, and larger views take the
+    // installed theme icon. The large images, most of the decoding, are read
+    // only when a large size is asked for.
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
         QList<QSize> sizes;
-        for (const auto& [side, file] : files_)
-            sizes.append(QSize(side, side));
+        for (const auto& [side, file] : files_) {
+            if (side <= kLargestOffered)
+                sizes.append(QSize(side, side));
+        }
+        if (sizes.isEmpty() && !files_.empty())
+            sizes.append(QSize(files_.begin()->first, files_.begin()->first));
         return sizes;
     }
     QIconEngine* clone() const override { return new LazyIconEngine(files_); }
     QString key() const override { return QStringLiteral("hm-lazy"); }
 
   private:
+    static constexpr int kLargestOffered = 64;
     std::map<int, QString> files_;
     std::map<int, QPixmap> loaded_;
 };

@@ -109,12 +109,17 @@ class ListModel : public QAbstractItemModel {
 
     void AddGroup(int groupIndex) {
         BeginInsert({}, groupIndex, groupIndex);
+        const bool atEnd = groupIndex == static_cast<int>(groups_.size());
         groups_.insert(groups_.begin() + groupIndex, std::make_unique<Group>());
         for (size_t i = static_cast<size_t>(groupIndex); i < groups_.size(); ++i)
             groups_[i]->row = static_cast<int>(i);
-        for (int& g : itemGroup_) {
-            if (g >= groupIndex)
-                ++g;
+        // A group added last moves no entry's group index: the catalogue's
+        // groups, all added last, cost nothing per entry already added.
+        if (!atEnd) {
+            for (int& g : itemGroup_) {
+                if (g >= groupIndex)
+                    ++g;
+            }
         }
         EndInsert();
     }
@@ -269,6 +274,10 @@ class ListWidget : public QTreeView {
         setSortingEnabled(false);
         setIndentation(12);
         header()->setStretchLastSection(false);
+        // The header is hidden and its one column spans the list or fits its
+        // contents: the default minimum width, taken from the header's font,
+        // would load a font just to lay out an empty list.
+        header()->setMinimumSectionSize(0);
         setAccessibleName(QStringLiteral("ListViewCommands"));
     }
 

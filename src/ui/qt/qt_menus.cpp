@@ -132,8 +132,10 @@ void QtMenuItemPeer::Relabel() {
     const bool autoLines = popup_ && popup_->AutoLineReduction() == TMenuAutoFlag::maAutomatic;
     std::vector<std::u16string> captions;
     captions.reserve(children_.size());
-    for (auto* child : children_)
-        captions.push_back(child->item_->Caption());
+    for (auto* child : children_) {
+        const auto& caption = child->item_->Caption();
+        captions.push_back(caption == u"-" ? caption : LiteralCaption(caption));
+    }
     const auto shown = autoKeys ? AssignAccessKeys(captions) : captions;
     bool lastWasLine = true;  // a line at the very top is redundant
     QAction* lastLine = nullptr;

@@ -56,17 +56,6 @@ CommandIds& Ids() {
 }
 
 // Captions are the program's text: an "&" in them is shown as it is.
-std::u16string Literal(const std::u16string& caption) {
-    std::u16string result;
-    result.reserve(caption.size() + 2);
-    for (char16_t c : caption) {
-        result.push_back(c);
-        if (c == u'&')
-            result.push_back(u'&');
-    }
-    return result;
-}
-
 class Win32MenuItemPeer : public platform::MenuItemPeer {
   public:
     // item nullptr: the top level of a pop-up menu.
@@ -194,7 +183,7 @@ class Win32MenuItemPeer : public platform::MenuItemPeer {
         captions.reserve(children_.size());
         for (auto* child : children_) {
             const std::u16string& caption = child->item_->Caption();
-            captions.push_back(caption == u"-" ? caption : Literal(caption));
+            captions.push_back(caption == u"-" ? caption : LiteralCaption(caption));
         }
         if (autoKeys)
             captions = AssignAccessKeys(captions);

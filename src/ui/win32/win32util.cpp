@@ -1,10 +1,18 @@
 #include "ui/win32/win32util.h"
 
+#include <unordered_map>
+
 namespace hm::ui::win32 {
 
 namespace {
-constexpr wchar_t kPeerProperty[] = L"Hollowmere.Peer";
+// Looked up for every notification a control sends, thousands while a list
+// fills: a window property costs a trip to the window server under Wine, a
+// table in the process does not. Peers detach before they go.
+std::unordered_map<HWND, ChildPeer*>& ChildPeers() {
+    static std::unordered_map<HWND, ChildPeer*> peers;
+    return peers;
 }
+}  // namespace
 
 HINSTANCE Instance() {
     return GetModuleHandleW(nullptr);
@@ -12,13 +20,17 @@ HINSTANCE Instance() {
 
 void AttachChildPeer(HWND child, ChildPeer* peer) {
     if (peer)
-        SetPropW(child, kPeerProperty, peer);
+        ChildPeers()[child] = peer;
     else
-        RemovePropW(child, kPeerProperty);
+        ChildPeers().erase(child);
 }
 
 ChildPeer* ChildPeerOf(HWND child) {
-    return child ? static_cast<ChildPeer*>(GetPropW(child, kPeerProperty)) : nullptr;
+    if (!child)
+        return nullptr;
+    const auto& peers = ChildPeers();
+    const auto it = peers.find(child);
+    return it == peers.end() ? nullptr : it->second;
 }
 
 int ScreenDpi() {
