@@ -88,9 +88,6 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 class Win32ApplicationPeer : public platform::ApplicationPeer {
   public:
     explicit Win32ApplicationPeer(TApplication& application) : application_(application) {
-        // The user-interface thread's apartment: the shell and the image
-        // decoder are COM objects.
-        oleInitialized_ = SUCCEEDED(OleInitialize(nullptr));
         static const bool registered = [] {
             WNDCLASSEXW wc = {};
             wc.cbSize = sizeof wc;
@@ -120,8 +117,7 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
             applicationWindow = nullptr;
         if (hwnd_)
             DestroyWindow(hwnd_);
-        if (oleInitialized_)
-            OleUninitialize();
+        EndComApartment();
     }
 
     void Exec() override {
@@ -195,7 +191,6 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
   private:
     TApplication& application_;
     HWND hwnd_ = nullptr;
-    bool oleInitialized_ = false;
 };
 
 }  // namespace

@@ -425,14 +425,14 @@ struct ComPtr {
 std::unique_ptr<Picture> DecodePng(const unsigned char* data, size_t size) {
     if (!data || size == 0 || size > UINT_MAX)
         return nullptr;
-    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    EnsureComApartment();
     std::unique_ptr<Picture> picture;
     {
         ComPtr<IWICImagingFactory> factory;
         ComPtr<IWICStream> stream;
         ComPtr<IWICBitmapDecoder> decoder;
         ComPtr<IWICBitmapFrameDecode> frame;
-        ComPtr<IWICBitmapSource> converted;
+        ComPtr<IWICFormatConverter> converted;
         UINT width = 0;
         UINT height = 0;
         if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
@@ -444,7 +444,10 @@ std::unique_ptr<Picture> DecodePng(const unsigned char* data, size_t size) {
             SUCCEEDED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, &decoder)) &&
             SUCCEEDED(decoder->Initialize(stream.p, WICDecodeMetadataCacheOnDemand)) &&
             SUCCEEDED(decoder->GetFrame(0, &frame)) &&
-            SUCCEEDED(WICConvertBitmapSource(GUID_WICPixelFormat32bppPBGRA, frame.p, &converted)) &&
+            SUCCEEDED(factory->CreateFormatConverter(&converted)) &&
+            SUCCEEDED(converted->Initialize(frame.p, GUID_WICPixelFormat32bppPBGRA,
+                                            WICBitmapDitherTypeNone, nullptr, 0.0,
+                                            WICBitmapPaletteTypeCustom)) &&
             SUCCEEDED(converted->GetSize(&width, &height)) && width > 0 && height > 0 &&
             width <= 16384 && height <= 16384) {
             BITMAPINFO info = {};
@@ -468,8 +471,6 @@ std::unique_ptr<Picture> DecodePng(const unsigned char* data, size_t size) {
             }
         }
     }
-    if (SUCCEEDED(init))
-        CoUninitialize();
     return picture;
 }
 
@@ -495,7 +496,8 @@ class Win32ImagePeer : public Win32ControlPeer<platform::ImagePeer>, public OwnW
         const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
         const int width = stretch_ ? client.right - client.left : picture_->width;
         const int height = stretch_ ? client.bottom - client.top : picture_->height;
-        AlphaBlend(dc, 0, 0, width, height, memory, 0, 0, picture_->width, picture_->height, blend);
+        GdiAlphaBlend(dc, 0, 0, width, height, memory, 0, 0, picture_->width, picture_->height,
+                      blend);
         SelectObject(memory, old);
         DeleteDC(memory);
     }

@@ -57,6 +57,8 @@ void ShellExecute(const ShellRequest& request) {
         win32::ShellHook()(call);
         return;
     }
+    // The shell may hand the request to COM objects of its extensions.
+    win32::EnsureComApartment();
     // The answer is not looked at: the shell reports its own failures.
     ShellExecuteW(call.window, call.operation.c_str(), call.file.c_str(),
                   win32::Ptr(call.parameters), win32::Ptr(call.directory), call.showCommand);

@@ -1,5 +1,7 @@
 #include "ui/win32/win32util.h"
 
+#include <objbase.h>
+
 #include <unordered_map>
 
 namespace hm::ui::win32 {
@@ -46,6 +48,23 @@ int ScreenDpi() {
 
 int ScaleForDpi(int pixels96) {
     return MulDiv(pixels96, ScreenDpi(), 96);
+}
+
+namespace {
+bool comEntered = false;
+}
+
+void EnsureComApartment() {
+    if (!comEntered)
+        comEntered =
+            SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+}
+
+void EndComApartment() {
+    if (comEntered) {
+        CoUninitialize();
+        comEntered = false;
+    }
 }
 
 }  // namespace hm::ui::win32

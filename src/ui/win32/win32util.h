@@ -112,4 +112,10 @@ void SetShellExecuteWHook(std::function<void(const ShellExecuteCall&)> hook);
 // empty function puts the process's own back.
 void SetStartupShowHook(std::function<int()> hook);
 
+// The user-interface thread's COM apartment, entered on first need (the
+// shell, the image decoder) rather than at start-up, where it would cost
+// every start the libraries behind it; EndComApartment leaves it.
+void EnsureComApartment();
+void EndComApartment();
+
 }  // namespace hm::ui::win32
