@@ -88,6 +88,9 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 class Win32ApplicationPeer : public platform::ApplicationPeer {
   public:
     explicit Win32ApplicationPeer(TApplication& application) : application_(application) {
+        // The user-interface thread's apartment, with OLE, from the start:
+        // the shell's handlers may need it on the first request.
+        oleInitialized_ = SUCCEEDED(OleInitialize(nullptr));
         static const bool registered = [] {
             WNDCLASSEXW wc = {};
             wc.cbSize = sizeof wc;
@@ -118,6 +121,8 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
         if (hwnd_)
             DestroyWindow(hwnd_);
         EndComApartment();
+        if (oleInitialized_)
+            OleUninitialize();
     }
 
     void Exec() override {
@@ -190,6 +195,7 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
 
   private:
     TApplication& application_;
+    bool oleInitialized_ = false;
     HWND hwnd_ = nullptr;
 };
 

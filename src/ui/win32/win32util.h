@@ -112,9 +112,9 @@ void SetShellExecuteWHook(std::function<void(const ShellExecuteCall&)> hook);
 // empty function puts the process's own back.
 void SetStartupShowHook(std::function<int()> hook);
 
-// The user-interface thread's COM apartment, entered on first need (the
-// shell, the image decoder) rather than at start-up, where it would cost
-// every start the libraries behind it; EndComApartment leaves it.
+// Makes sure the calling thread is in a single-threaded COM apartment before
+// the shell or the image decoder is asked (a test may run them without the
+// application object); EndComApartment leaves what this entered.
 void EnsureComApartment();
 void EndComApartment();
 
