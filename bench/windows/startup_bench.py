@@ -3,16 +3,22 @@
 the Win32 floor (the same two catalogues), each started in a fresh process,
 interleaved. Reports the median time from just before the process is spawned
 to the moment it writes "ready" (main window shown, message queue empty), the
-median peak resident set of the Wine process (wait4), and the sizes of the
-executables as shipped (stripped).
+median time from "ready" to the end of the process (the program quits as soon
+as it is ready), the median peak resident set of the Wine process (wait4),
+and the sizes of the executables as shipped (stripped).
 
-  bench/windows/startup_bench.py [runs] [--x11]     (default 30 runs)
+  bench/windows/startup_bench.py [runs] [--x11 [--wm]]     (default 30 runs)
 
 Wine runs with the null display driver in a prefix of its own, or with --x11
 on a private Xvfb display (the X11 driver, Japanese fonts linked, as
 tools/run-windows.sh sets it up: text is really drawn). A persistent
 wineserver is kept up for the whole run, so each sample is one program's own
 start-up, Wine's process start included, on both sides alike.
+
+--wm runs twm (Debian package twm) on the Xvfb display. Without a window
+manager, Wine's X11 driver waits up to 2 s for one whenever it hides a
+managed top-level window, and every program that hides or destroys its
+windows before it ends pays that per window.
 """
 import os
 import select
@@ -50,7 +56,8 @@ def place(root, name, exe, entries):
 
 
 def run_once(exe, env):
-    """Milliseconds to "ready", and the peak resident set in MiB."""
+    """Milliseconds to "ready", the peak resident set in MiB, and milliseconds
+    from "ready" to the end."""
     read_end, write_end = os.pipe()
     devnull = os.open(os.devnull, os.O_RDWR)
     start = time.monotonic_ns()
@@ -83,9 +90,10 @@ def run_once(exe, env):
         os.kill(pid, 9)
     os.close(read_end)
     _, status, usage = os.wait4(pid, 0)
+    ended = time.monotonic_ns()
     if ready is None or not os.WIFEXITED(status) or os.WEXITSTATUS(status) != 0:
         sys.exit(f"{exe} did not start cleanly (status {status:#x}, output {text!r})")
-    return (ready - start) / 1e6, usage.ru_maxrss / 1024
+    return (ready - start) / 1e6, usage.ru_maxrss / 1024, (ended - ready) / 1e6
 
 
 def stripped_size(exe, tool="x86_64-w64-mingw32-strip"):
@@ -114,10 +122,31 @@ def start_xvfb():
     sys.exit("Xvfb did not start")
 
 
+def start_wm(env):
+    """twm on the display, placing new windows itself: its process and folder,
+    or None if it stopped."""
+    # twm stops when its default fonts are missing, as they are on a bare
+    # Xvfb; "fixed" is always there.
+    rc = Path(tempfile.mkdtemp(prefix="hm-twm-")) / "twmrc"
+    rc.write_text("".join(f'{key} "fixed"\n' for key in
+                          ("TitleFont", "ResizeFont", "MenuFont", "IconFont", "IconManagerFont"))
+                  + "RandomPlacement\n")
+    wm = subprocess.Popen(["twm", "-f", str(rc)], env=env, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    time.sleep(1)
+    if wm.poll() is not None:
+        shutil.rmtree(rc.parent)
+        return None
+    return wm, rc.parent
+
+
 def main():
-    args = [a for a in sys.argv[1:] if a != "--x11"]
+    args = [a for a in sys.argv[1:] if a not in ("--x11", "--wm")]
     x11 = "--x11" in sys.argv[1:]
+    with_wm = x11 and "--wm" in sys.argv[1:]
     runs = max(1, int(args[0])) if args else 30
+    if with_wm and not shutil.which("twm"):
+        sys.exit("--wm needs twm: apt-get install twm")
     app = BIN / "startup_app_win.exe"
     floor = BIN / "startup_floor_win.exe"
     for exe in (app, floor):
@@ -128,11 +157,17 @@ def main():
     prefix = os.path.join(tempfile.gettempdir(), f"hollowmere-bench-wine-{kind}-{os.getuid()}")
     env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all", WINEARCH="win64",
                WINEDLLOVERRIDES="mscoree,mshtml=", WINELOADER=WINE, DISPLAY="")
-    xvfb = None
+    xvfb = wm = None
     if x11:
         subprocess.run([str(ROOT / "tools" / "wine-x11-prefix.sh"), prefix], check=True,
                        timeout=600)
         xvfb, env["DISPLAY"] = start_xvfb()
+        if with_wm:
+            wm = start_wm(env)
+            if not wm:
+                xvfb.kill()
+                xvfb.wait()
+                sys.exit("twm did not start")
     else:
         # The tests' runner makes the prefix (null display driver) on first use.
         subprocess.run([str(ROOT / "tools" / "wine-run.sh"), "cmd", "/c", "exit"],
@@ -150,35 +185,43 @@ def main():
         ]
         for p in programs:
             run_once(p[1], env)  # warm the caches and Wine's own processes
-            p += [[], []]
+            p += [[], [], []]
         # Interleaved, so load from elsewhere falls on all alike.
         for _ in range(runs):
             for p in programs:
-                ms, rss = run_once(p[1], env)
+                ms, rss, end_ms = run_once(p[1], env)
                 p[2].append(ms)
                 p[3].append(rss)
+                p[4].append(end_ms)
     finally:
         subprocess.run([WINESERVER, "-k"], env=env, stderr=subprocess.DEVNULL)
         server.wait(timeout=30)
+        if wm:
+            wm[0].kill()
+            wm[0].wait()
+            shutil.rmtree(wm[1])
         if xvfb:
             xvfb.kill()
             xvfb.wait()
         shutil.rmtree(work)
 
-    driver = "X11 driver on Xvfb" if x11 else "null display driver"
+    driver = ("X11 driver on Xvfb" + (" with twm" if with_wm else ", no window manager")
+              if x11 else "null display driver")
     print(f"{runs} runs each, Wine {wine_version(env)}, {driver}; medians\n")
-    print("| program | start to shown and idle | middle half | vs floor | peak RSS | vs floor |")
-    print("|---|---|---|---|---|---|")
-    for index, (label, _, ms, rss) in enumerate(programs):
+    print("| program | start to shown and idle | middle half | vs floor | peak RSS | vs floor "
+          "| ready to end |")
+    print("|---|---|---|---|---|---|---|")
+    for index, (label, _, ms, rss, end_ms) in enumerate(programs):
         floor_ms = statistics.median(programs[index % 2][2])
         floor_rss = statistics.median(programs[index % 2][3])
         m, r = statistics.median(ms), statistics.median(rss)
         spread = "–".join(f"{q:.0f}" for q in quartiles(ms)) + " ms"
+        end = f"{statistics.median(end_ms):.0f} ms"
         if index < 2:
-            print(f"| {label} | {m:.1f} ms | {spread} | — | {r:.1f} MiB | — |")
+            print(f"| {label} | {m:.1f} ms | {spread} | — | {r:.1f} MiB | — | {end} |")
         else:
             print(f"| {label} | {m:.1f} ms | {spread} | {(m / floor_ms - 1) * 100:+.1f} % "
-                  f"| {r:.1f} MiB | {(r / floor_rss - 1) * 100:+.1f} % |")
+                  f"| {r:.1f} MiB | {(r / floor_rss - 1) * 100:+.1f} % | {end} |")
 
     print("\n| executable (stripped) | size |")
     print("|---|---|")
