@@ -19,7 +19,7 @@ if [ "${1:-}" != "--core" ]; then
         # the program on Linux
         qt6-base-dev xdg-utils
         # real windows, input, screenshots and Japanese text without a desktop
-        xvfb xauth xdotool imagemagick trayer fonts-ipafont-gothic dbus dbus-x11
+        xvfb xauth xdotool imagemagick trayer twm fonts-ipafont-gothic dbus dbus-x11
         # Wine's own fonts (Tahoma, the window buttons' Marlett) for run-windows.sh
         fonts-wine
         # a StatusNotifierItem watcher for the tray tests (Debian's python3)
