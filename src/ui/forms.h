@@ -238,4 +238,16 @@ class TApplication : public TComponent {
 
 extern TApplication* Application;
 
+// Runs a handler of the program the way the message loop does: what escapes
+// it is reported, and the loop goes on.
+template <class F>
+void Guarded(TObject* sender, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        if (Application)
+            Application->HandleException(sender);
+    }
+}
+
 }  // namespace hm::ui

@@ -51,16 +51,6 @@ std::vector<Shown> MenuContents(ui::TPopupMenu& menu) {
     return result;
 }
 
-Recorder::Recorder() {
-    ui::SetShellExecuteHook([this](const ui::ShellRequest& r) { shell.push_back(r); });
-    ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) { boxes.push_back(r); });
-}
-
-Recorder::~Recorder() {
-    ui::SetShellExecuteHook(nullptr);
-    ui::SetMessageBoxHook(nullptr);
-}
-
 bool WaitFor(const std::function<bool()>& pred, int milliseconds) {
     QElapsedTimer timer;
     timer.start();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "recorder.h"
 #include "ui/comctrls.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
@@ -26,17 +27,6 @@ struct Shown {
 
 std::vector<Shown> ListContents(ui::TListView& view);
 std::vector<Shown> MenuContents(ui::TPopupMenu& menu);
-
-// Records what reaches the shell and the message box while it lives.
-class Recorder {
-  public:
-    Recorder();
-    ~Recorder();
-    Recorder(const Recorder&) = delete;
-    Recorder& operator=(const Recorder&) = delete;
-    std::vector<ui::ShellRequest> shell;
-    std::vector<ui::MessageBoxRequest> boxes;
-};
 
 // Waits (processing events) until pred is true or the time is up.
 bool WaitFor(const std::function<bool()>& pred, int milliseconds = 5000);

@@ -32,18 +32,6 @@ inline std::u16string U(const QString& s) {
                           static_cast<size_t>(s.size()));
 }
 
-// Runs a handler of the program the way the message loop does: what escapes
-// it is reported, and the loop goes on.
-template <class F>
-void Guarded(TObject* sender, F&& f) {
-    try {
-        f();
-    } catch (...) {
-        if (Application)
-            Application->HandleException(sender);
-    }
-}
-
 class FormWindow;
 
 class QtFormPeer : public platform::FormPeer {

@@ -41,18 +41,6 @@ inline TWindowHandle FromHwnd(HWND hwnd) {
 // The module whose resources and window classes the program uses.
 HINSTANCE Instance();
 
-// Runs a handler of the program the way the message loop does: what escapes
-// it is reported, and the loop goes on.
-template <class F>
-void Guarded(TObject* sender, F&& f) {
-    try {
-        f();
-    } catch (...) {
-        if (Application)
-            Application->HandleException(sender);
-    }
-}
-
 // A child window's peer, found from its window: the parent form hands it the
 // notifications and commands that Windows sends to the parent, and tells it
 // when the client area changes size.

@@ -214,18 +214,6 @@ std::ostream& operator<<(std::ostream& os, const MenuEntry& entry) {
               << (entry.enabled ? "" : " disabled") << "}";
 }
 
-// ---- Shell and message box ----
-
-Recorder::Recorder() {
-    ui::SetShellExecuteHook([this](const ui::ShellRequest& r) { shell.push_back(r); });
-    ui::SetMessageBoxHook([this](const ui::MessageBoxRequest& r) { boxes.push_back(r); });
-}
-
-Recorder::~Recorder() {
-    ui::SetShellExecuteHook(nullptr);
-    ui::SetMessageBoxHook(nullptr);
-}
-
 void PumpMessages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "recorder.h"
 #include "ui/dialogs.h"
 #include "ui/shellapi.h"
 #include "ui/win32/win32_lists.h"
@@ -81,17 +82,6 @@ struct MenuEntry {
 std::vector<MenuEntry> ReadMenu(HMENU menu);
 // The text that a menu entry displays: "&&" is "&", a single "&" only marks.
 std::u16string Displayed(const std::u16string& text);
-
-// Records what reaches the shell and the message box while it lives.
-class Recorder {
-  public:
-    Recorder();
-    ~Recorder();
-    Recorder(const Recorder&) = delete;
-    Recorder& operator=(const Recorder&) = delete;
-    std::vector<ui::ShellRequest> shell;
-    std::vector<ui::MessageBoxRequest> boxes;
-};
 
 // Dispatches what is queued for this thread.
 void PumpMessages();
