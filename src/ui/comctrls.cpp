@@ -90,7 +90,11 @@ TListColumn* TListColumns::Add() {
 TListView::TListView(TComponent* AOwner)
     : TControl(AOwner), peer_(platform::CreateListViewPeer(*this)) {}
 
-TListView::~TListView() = default;
+TListView::~TListView() {
+    // The control goes before the items: while it exists it may still ask
+    // them for their captions.
+    peer_.reset();
+}
 
 void TListView::SetParent(TForm* form) {
     peer_->SetParentForm(form);
