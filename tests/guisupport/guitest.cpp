@@ -73,13 +73,6 @@ std::string ReadFile(const std::filesystem::path& path) {
     return out.str();
 }
 
-std::ostream& operator<<(std::ostream& os, const Shown& shown) {
-    os << "{\"" << hm::ToUtf8(shown.caption) << "\"" << (shown.submenu ? " submenu" : "") << ":";
-    for (const auto& e : shown.entries)
-        os << " \"" << hm::ToUtf8(e) << "\"";
-    return os << "}";
-}
-
 }  // namespace hm::test
 
 // One application object for the whole test program, in a private runtime

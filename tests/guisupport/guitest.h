@@ -9,21 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "recorder.h"
 #include "ui/comctrls.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/shellapi.h"
+#include "uitest.h"
 
 namespace hm::test {
-
-// What a group of a list view or a level of a menu shows.
-struct Shown {
-    std::u16string caption;
-    std::vector<std::u16string> entries;
-    bool submenu = false;  // menus only: shown as a submenu
-    bool operator==(const Shown&) const = default;
-};
 
 std::vector<Shown> ListContents(ui::TListView& view);
 std::vector<Shown> MenuContents(ui::TPopupMenu& menu);
@@ -35,7 +27,5 @@ bool WaitFor(const std::function<bool()>& pred, int milliseconds = 5000);
 std::filesystem::path ExeDir();
 
 std::string ReadFile(const std::filesystem::path& path);
-
-std::ostream& operator<<(std::ostream& os, const Shown& shown);
 
 }  // namespace hm::test

@@ -19,6 +19,7 @@ using hm::test::ListMessage;
 using hm::test::MenuEntry;
 using hm::test::PumpMessages;
 using hm::test::ReadMenu;
+using hm::test::Shown;
 using hm::ui::Application;
 
 namespace {
@@ -27,30 +28,6 @@ fs::path ExeDir() {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     return fs::path(path).parent_path();
-}
-
-// A group of the list, or a level of the menu, as the user reads it.
-struct Shown {
-    std::u16string caption;
-    std::vector<std::u16string> entries;
-    bool submenu = false;  // menus only
-    bool operator==(const Shown&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Shown& shown) {
-    auto put = [&](const std::u16string& s) {
-        os << '"';
-        for (char16_t c : s)
-            os << (c < 128 ? static_cast<char>(c) : '?');
-        os << '"';
-    };
-    put(shown.caption);
-    os << (shown.submenu ? " submenu" : "") << " {";
-    for (const auto& e : shown.entries) {
-        put(e);
-        os << ' ';
-    }
-    return os << '}';
 }
 
 class MainForm : public ::testing::Test {

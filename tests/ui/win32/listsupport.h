@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "recorder.h"
 #include "ui/dialogs.h"
 #include "ui/shellapi.h"
 #include "ui/win32/win32_lists.h"
+#include "uitest.h"
 
 // After windows.h, which the line above brings.
 #include <commctrl.h>

@@ -1,4 +1,6 @@
-#include "recorder.h"
+#include "uitest.h"
+
+#include "core/ustring.h"
 
 namespace hm::test {
 
@@ -10,6 +12,13 @@ Recorder::Recorder() {
 Recorder::~Recorder() {
     ui::SetShellExecuteHook(nullptr);
     ui::SetMessageBoxHook(nullptr);
+}
+
+std::ostream& operator<<(std::ostream& os, const Shown& shown) {
+    os << "{\"" << hm::ToUtf8(shown.caption) << "\"" << (shown.submenu ? " submenu" : "") << ":";
+    for (const auto& e : shown.entries)
+        os << " \"" << hm::ToUtf8(e) << "\"";
+    return os << "}";
 }
 
 }  // namespace hm::test
