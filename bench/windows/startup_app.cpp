@@ -1,14 +1,11 @@
 // Hollowmere's own start-up, step for step as the program's entry, ending
 // once the main window is shown and the message loop is idle.
-#include <clocale>
-
 #include "app/UnitMain.h"
 #include "core/messages.h"
 #include "idle_probe_win32.h"
 
 int wmain(int, wchar_t**) {
     hm::bench::ReportWhenIdle([] { hm::ui::Application->Terminate(); });
-    std::setlocale(LC_ALL, "");
     hm::ui::TApplication application;
     using hm::ui::Application;
 

@@ -15,6 +15,18 @@ tools/run-windows.sh sets it up: text is really drawn). A persistent
 wineserver is kept up for the whole run, so each sample is one program's own
 start-up, Wine's process start included, on both sides alike.
 
+Each program is run under several file names in turn. Under Wine, how a
+5,000-entry list's heap grows depends on where the process's first
+allocations happen to fall, and that shifts with the length of the
+program's file name: the same Hollowmere executable peaks up to 2 MiB
+higher under one name than under another. The floors barely move. The
+memory column is the median over all runs; "by name" gives the lowest and
+the highest of the medians under each name.
+
+Besides the floor, the program is set beside the floor with an icon in the
+notification area (OLE initialised, Shell_NotifyIconW): what loading the
+shell for that icon costs is not the program's to save.
+
 --wm runs twm (Debian package twm) on the Xvfb display. Without a window
 manager, Wine's X11 driver waits up to 2 s for one whenever it hides a
 managed top-level window, and every program that hides or destroys its
@@ -47,12 +59,17 @@ def catalogue(entries):
     return "".join(parts).encode("utf-8")
 
 
-def place(root, name, exe, entries):
+# The file names each program runs under, in turn.
+NAMES = ("hollowmere.exe", "hm.exe", "hollowmere-1.exe", "hollowmere-startup.exe")
+
+
+def place(root, name, exe, entries, exe_name=None):
     folder = root / name
-    (folder / "ini").mkdir(parents=True)
-    shutil.copy(exe, folder / exe.name)
+    (folder / "ini").mkdir(parents=True, exist_ok=True)
+    target = folder / (exe_name or exe.name)
+    shutil.copy(exe, target)
     (folder / "ini" / "command.ini").write_bytes(catalogue(entries))
-    return folder / exe.name
+    return target
 
 
 def run_once(exe, env):
@@ -149,7 +166,8 @@ def main():
         sys.exit("--wm needs twm: apt-get install twm")
     app = BIN / "startup_app_win.exe"
     floor = BIN / "startup_floor_win.exe"
-    for exe in (app, floor):
+    floor_icon = BIN / "startup_floor_icon_win.exe"
+    for exe in (app, floor, floor_icon):
         if not exe.is_file():
             sys.exit(f"{exe} is missing: cmake --preset windows-x64-bench && "
                      "cmake --build --preset windows-x64-bench")
@@ -177,22 +195,31 @@ def main():
     server = subprocess.Popen([WINESERVER, "-p", "-f"], env=env)
     work = Path(tempfile.mkdtemp(prefix="hm-startup-wine-"))
     try:
-        programs = [
-            ["Win32 floor, empty list", place(work, "floor-empty", floor, 0)],
-            ["Win32 floor, 5,000 lines", place(work, "floor-big", floor, 5000)],
-            ["Hollowmere, empty catalogue", place(work, "empty", app, 0)],
-            ["Hollowmere, 5,000 entries", place(work, "big", app, 5000)],
+        specs = [
+            ("Win32 floor, empty list", "floor-empty", floor, 0),
+            ("Win32 floor, 5,000 lines", "floor-big", floor, 5000),
+            ("floor + notification icon, empty list", "icon-empty", floor_icon, 0),
+            ("floor + notification icon, 5,000 lines", "icon-big", floor_icon, 5000),
+            ("Hollowmere, empty catalogue", "empty", app, 0),
+            ("Hollowmere, 5,000 entries", "big", app, 5000),
         ]
+        # [label, executables by name, times, peak memory, ends, memory by name]
+        programs = [[label, [place(work, folder, exe, entries, name) for name in NAMES],
+                     [], [], [], [[] for _ in NAMES]]
+                    for label, folder, exe, entries in specs]
         for p in programs:
-            run_once(p[1], env)  # warm the caches and Wine's own processes
-            p += [[], [], []]
-        # Interleaved, so load from elsewhere falls on all alike.
-        for _ in range(runs):
+            for exe in p[1]:
+                run_once(exe, env)  # warm the caches and Wine's own processes
+        # Interleaved, so load from elsewhere falls on all alike; each run
+        # takes the next file name.
+        for run in range(runs):
             for p in programs:
-                ms, rss, end_ms = run_once(p[1], env)
+                which = run % len(NAMES)
+                ms, rss, end_ms = run_once(p[1][which], env)
                 p[2].append(ms)
                 p[3].append(rss)
                 p[4].append(end_ms)
+                p[5][which].append(rss)
     finally:
         subprocess.run([WINESERVER, "-k"], env=env, stderr=subprocess.DEVNULL)
         server.wait(timeout=30)
@@ -208,20 +235,27 @@ def main():
     driver = ("X11 driver on Xvfb" + (" with twm" if with_wm else ", no window manager")
               if x11 else "null display driver")
     print(f"{runs} runs each, Wine {wine_version(env)}, {driver}; medians\n")
-    print("| program | start to shown and idle | middle half | vs floor | peak RSS | vs floor "
-          "| ready to end |")
-    print("|---|---|---|---|---|---|---|")
-    for index, (label, _, ms, rss, end_ms) in enumerate(programs):
+    print("| program | start to shown and idle | middle half | vs floor | vs floor + icon "
+          "| peak RSS | by name | vs floor | vs floor + icon | ready to end |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
+
+    def against(value, reference):
+        return f"{(value / reference - 1) * 100:+.1f} %"
+
+    for index, (label, _, ms, rss, end_ms, by_name) in enumerate(programs):
         floor_ms = statistics.median(programs[index % 2][2])
         floor_rss = statistics.median(programs[index % 2][3])
+        icon_ms = statistics.median(programs[2 + index % 2][2])
+        icon_rss = statistics.median(programs[2 + index % 2][3])
         m, r = statistics.median(ms), statistics.median(rss)
         spread = "–".join(f"{q:.0f}" for q in quartiles(ms)) + " ms"
+        medians = [statistics.median(values) for values in by_name if values]
+        names = f"{min(medians):.1f}–{max(medians):.1f} MiB"
         end = f"{statistics.median(end_ms):.0f} ms"
-        if index < 2:
-            print(f"| {label} | {m:.1f} ms | {spread} | — | {r:.1f} MiB | — | {end} |")
-        else:
-            print(f"| {label} | {m:.1f} ms | {spread} | {(m / floor_ms - 1) * 100:+.1f} % "
-                  f"| {r:.1f} MiB | {(r / floor_rss - 1) * 100:+.1f} % | {end} |")
+        vs_floor = ("—", "—") if index < 2 else (against(m, floor_ms), against(r, floor_rss))
+        vs_icon = (("—", "—") if index < 4 else (against(m, icon_ms), against(r, icon_rss)))
+        print(f"| {label} | {m:.1f} ms | {spread} | {vs_floor[0]} | {vs_icon[0]} "
+              f"| {r:.1f} MiB | {names} | {vs_floor[1]} | {vs_icon[1]} | {end} |")
 
     print("\n| executable (stripped) | size |")
     print("|---|---|")

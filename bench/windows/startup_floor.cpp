@@ -1,10 +1,16 @@
 // The Win32 floor: the least a program does to show one window with one
 // report-style list view of one column, filled with the lines of
 // ini\command.ini beside it (read whole, decoded from UTF-8 at once), ending
-// the same way as the program's probe.
+// the same way as the program's probe. Built with HM_FLOOR_NOTIFY_ICON, it
+// also initialises OLE and puts an icon in the notification area, as the
+// program must: what that costs is the shell's, not the program's.
 #include <windows.h>
-// After windows.h, which it needs.
+// After windows.h, which they need.
 #include <commctrl.h>
+#ifdef HM_FLOOR_NOTIFY_ICON
+#include <ole2.h>
+#include <shellapi.h>
+#endif
 
 #include <string>
 
@@ -53,6 +59,9 @@ std::wstring ReadCatalogue() {
 
 int wmain(int, wchar_t**) {
     hm::bench::ReportWhenIdle([] { PostQuitMessage(0); });
+#ifdef HM_FLOOR_NOTIFY_ICON
+    OleInitialize(nullptr);
+#endif
     HINSTANCE instance = GetModuleHandleW(nullptr);
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
@@ -95,6 +104,16 @@ int wmain(int, wchar_t**) {
     }
 
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+#ifdef HM_FLOOR_NOTIFY_ICON
+    NOTIFYICONDATAW icon = {};
+    icon.cbSize = sizeof icon;
+    icon.hWnd = window;
+    icon.uID = 1;
+    icon.uFlags = NIF_ICON | NIF_MESSAGE | NIF_TIP;
+    icon.uCallbackMessage = WM_APP;
+    icon.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    Shell_NotifyIconW(NIM_ADD, &icon);
+#endif
     ShowWindow(window, SW_SHOWDEFAULT);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {

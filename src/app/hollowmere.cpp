@@ -7,9 +7,13 @@
 namespace {
 
 int Run() {
+#ifndef _WIN32
     // Command files without a byte-order mark are read in the locale's
     // character set; the toolkit must not be the one that happens to set it.
+    // Windows gives the system's code page directly, and the C library's
+    // locale data would only cost start-up time and memory there.
     std::setlocale(LC_ALL, "");
+#endif
     hm::ui::TApplication application;
     using hm::ui::Application;
 
