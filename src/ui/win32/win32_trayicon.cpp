@@ -34,12 +34,9 @@ class Win32TrayIconPeer : public platform::TrayIconPeer {
         // and the end of the session are broadcast to top-level windows.
         hwnd_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
                                 nullptr, Instance(), this);
-        image_ = static_cast<HICON>(LoadImageW(Instance(), L"MAINICON", IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
-        ownImage_ = image_ != nullptr;
-        if (!image_)
-            image_ = LoadIconW(nullptr, IDI_APPLICATION);
+        // The small icon the windows already show: loaded once for the
+        // process, and the shell keeps a copy of its own.
+        image_ = ApplicationIcon(GetSystemMetrics(SM_CXSMICON));
     }
 
     ~Win32TrayIconPeer() override {
@@ -48,8 +45,6 @@ class Win32TrayIconPeer : public platform::TrayIconPeer {
             SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
             DestroyWindow(hwnd_);
         }
-        if (ownImage_)
-            DestroyIcon(image_);
     }
 
     void SetHint(std::u16string_view hint) override {
@@ -198,7 +193,6 @@ class Win32TrayIconPeer : public platform::TrayIconPeer {
     TTrayIcon& icon_;
     HWND hwnd_ = nullptr;
     HICON image_ = nullptr;
-    bool ownImage_ = false;
     std::u16string hint_;
     TPopupMenu* menu_ = nullptr;
     bool visible_ = false;
