@@ -331,7 +331,8 @@ TEST_F(MainForm, WithoutItsOwnIconTheProgramShowsTheStandardOne) {
     Start("work.ini");
     ASSERT_FALSE(area_.calls.empty());
     EXPECT_NE(hm::ui::win32::TrayIconImageOf(*form_->TrayIcon1), nullptr);
-    EXPECT_EQ(area_.calls[0].iconWidth, static_cast<UINT>(GetSystemMetrics(SM_CXICON)));
+    // At the notification area's size, as its own icon would be.
+    EXPECT_EQ(area_.calls[0].iconWidth, static_cast<UINT>(GetSystemMetrics(SM_CXSMICON)));
 }
 
 TEST_F(MainForm, ClosingTheWindowRemovesTheIcon) {
