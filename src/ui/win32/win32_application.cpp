@@ -107,10 +107,7 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
                             0, 0, 0, 0, nullptr, nullptr, Instance(), nullptr);
         if (hwnd_) {
             CentreZeroSize(hwnd_);
-            SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
-                         reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXICON))));
-            SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
-                         reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXSMICON))));
+            SetApplicationIcons(hwnd_);
             applicationWindow = hwnd_;
         }
     }
@@ -229,6 +226,15 @@ HICON ApplicationIcon(int size) {
         icon = static_cast<HICON>(
             LoadImageW(nullptr, MAKEINTRESOURCEW(32512), IMAGE_ICON, size, size, LR_SHARED));
     return icon;
+}
+
+void SetApplicationIcons(HWND hwnd) {
+    // The small one first: a window given only its big icon has the window
+    // system scale a small one from it, which costs Wine a millisecond.
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL,
+                 reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXSMICON))));
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG,
+                 reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXICON))));
 }
 
 void DispatchLoopMessage(MSG& msg) {

@@ -47,10 +47,7 @@ class Win32FormPeer : public platform::FormPeer {
                                 Instance(), this);
         if (hwnd_) {
             SetPropW(hwnd_, kFormProperty, this);
-            SendMessageW(hwnd_, WM_SETICON, ICON_BIG,
-                         reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXICON))));
-            SendMessageW(hwnd_, WM_SETICON, ICON_SMALL,
-                         reinterpret_cast<LPARAM>(ApplicationIcon(GetSystemMetrics(SM_CXSMICON))));
+            SetApplicationIcons(hwnd_);
         }
         AllFormPeers().push_back(this);
     }

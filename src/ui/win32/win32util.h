@@ -80,6 +80,8 @@ HWND ApplicationWindow();
 // The executable's icon group MAINICON at a size in pixels, or the system's
 // application icon when the program carries none. Shared; not to be freed.
 HICON ApplicationIcon(int size);
+// Gives a window the program's icons for its caption and taskbar button.
+void SetApplicationIcons(HWND hwnd);
 
 // One call of ShellExecuteW, argument for argument; a null pointer is an
 // empty optional.
