@@ -67,7 +67,9 @@ def place(root, name, exe, entries, exe_name=None):
     folder = root / name
     (folder / "ini").mkdir(parents=True, exist_ok=True)
     target = folder / (exe_name or exe.name)
-    shutil.copy(exe, target)
+    # Stripped, as the zips ship the program: Wine reads the whole image of
+    # an executable with 512-byte file alignment, debug sections included.
+    subprocess.run(["x86_64-w64-mingw32-strip", "-o", str(target), str(exe)], check=True)
     (folder / "ini" / "command.ini").write_bytes(catalogue(entries))
     return target
 
