@@ -3,7 +3,8 @@
 under resources/icon, so that a build needs no image tools:
 
   hollowmere-<N>.png  N = 256 128 96 72 64 48 32 24 16, 8-bit RGBA
-  hollowmere.ico      all nine sizes; 256 stored as PNG, the rest as 32-bit DIBs
+  hollowmere.ico      all nine sizes; 64 and up stored as PNG, the rest as
+                      32-bit DIBs
   about-64.png        the About box's 64 x 64 picture
 
 hollowmere.svg is the drawing; hollowmere-16.svg redraws it on a 16-pixel grid
@@ -22,6 +23,11 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 ICON_DIR = os.path.join(ROOT, "resources", "icon")
 SIZES = [256, 128, 96, 72, 64, 48, 32, 24, 16]
 SOURCE_FOR = {16: "hollowmere-16.svg"}
+# Sizes from here up are stored compressed. The system decodes them only
+# when a large icon is shown; the small ones that every window shows at
+# start stay plain bitmaps. Uncompressed, the large ones would be four
+# fifths of the file, and of the executable's resources.
+PNG_FROM = 64
 
 
 def render(svg: str, size: int, out: str) -> None:
@@ -108,7 +114,7 @@ def main() -> int:
     for size in SIZES:
         png = os.path.join(ICON_DIR, f"hollowmere-{size}.png")
         render(os.path.join(ICON_DIR, SOURCE_FOR.get(size, "hollowmere.svg")), size, png)
-        if size >= 256:
+        if size >= PNG_FROM:
             images.append((size, open(png, "rb").read()))
         else:
             width, height, rgba = png_rgba(png)

@@ -56,10 +56,28 @@ TEST_F(Resources, TheIconGroupHoldsNineTrueColourImages) {
         EXPECT_EQ(entry->bitCount, 32);
         const std::string_view image = ResourceBytes(module_, MAKEINTRESOURCEW(entry->id), RT_ICON);
         EXPECT_EQ(image.size(), entry->bytes);
-        // The largest is stored compressed.
-        EXPECT_EQ(image.substr(0, 4) == "\x89PNG", entry->width == 0) << sizes.back();
+        // From 64 up stored compressed; the small ones that windows show at
+        // start stay plain bitmaps.
+        EXPECT_EQ(image.substr(0, 4) == "\x89PNG", sizes.back() >= 64) << sizes.back();
     }
     EXPECT_EQ(sizes, (std::vector<int>{256, 128, 96, 72, 64, 48, 32, 24, 16}));
+}
+
+TEST_F(Resources, EveryIconSizeLoadsAtItsOwnSize) {
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        const auto icon = static_cast<HICON>(
+            LoadImageW(module_, L"MAINICON", IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        ASSERT_NE(icon, nullptr) << size;
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info)) << size;
+        BITMAP bitmap = {};
+        GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+        EXPECT_EQ(bitmap.bmWidth, size);
+        EXPECT_EQ(bitmap.bmBitsPixel, 32) << size;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyIcon(icon);
+    }
 }
 
 TEST_F(Resources, TheManifestAsksForCommonControls6AsInvokerOnVistaTo81) {
