@@ -40,6 +40,11 @@ void TTrayIcon::SetPopupMenu(TPopupMenu* menu) {
     peer_->SetPopupMenu(menu);
 }
 
+void TTrayIcon::ShownChanged() {
+    if (Application)
+        Application->TrayIconsChanged();
+}
+
 bool TTrayIcon::Shown() {
     return visible_ && peer_->Shown();
 }

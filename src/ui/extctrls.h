@@ -34,6 +34,9 @@ class TTrayIcon : public TComponent {
     void SetPopupMenu(TPopupMenu* menu);
     // True while the icon is actually shown in a notification area.
     virtual bool Shown();
+    // Called by the peer when the icon came into a notification area or
+    // left it (a panel started, restarted or ended).
+    void ShownChanged();
 
     // A double-click on the icon. Notification areas that report one single
     // activation instead of clicks (StatusNotifierItem hosts) raise it too.

@@ -302,15 +302,22 @@ void TApplication::Minimize() {
     // program: then they stay minimised where the taskbar shows them.
     if (!HasReachableTrayIcon())
         return;
+    hiddenToTray_ = true;
     const auto events = events_;
     for (auto* e : events)
         Dispatch(e->OnMinimize, e);
+}
+
+void TApplication::TrayIconsChanged() {
+    if (minimized_ && hiddenToTray_ && !HasReachableTrayIcon())
+        Restore();
 }
 
 void TApplication::Restore() {
     if (!minimized_)
         return;
     minimized_ = false;
+    hiddenToTray_ = false;
     peer_->Restore();
     const auto events = events_;
     for (auto* e : events)

@@ -221,6 +221,9 @@ class TApplication : public TComponent {
     void Dispatch(const TNotifyEvent& event, TObject* Sender);
     // Whether some visible tray icon could bring the program back.
     bool HasReachableTrayIcon();
+    // A tray icon came or went: windows hidden to the tray come back when
+    // no icon is left to bring them back.
+    void TrayIconsChanged();
 
   protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
@@ -232,6 +235,8 @@ class TApplication : public TComponent {
     bool terminated_ = false;
     bool running_ = false;
     bool minimized_ = false;
+    // Whether the last minimise hid the windows to the tray.
+    bool hiddenToTray_ = false;
     std::vector<TApplicationEvents*> events_;
     std::vector<TTrayIcon*> trayIcons_;
 };

@@ -178,4 +178,39 @@ std::u16string LiteralCaption(std::u16string_view caption) {
     return result;
 }
 
+std::vector<TShownMenuEntry> ShowMenuLevel(const TMenuItem& parent, const TPopupMenu* menu) {
+    const bool autoKeys = menu && menu->AutoHotkeys() == TMenuAutoFlag::maAutomatic;
+    const bool autoLines = menu && menu->AutoLineReduction() == TMenuAutoFlag::maAutomatic;
+    const auto count = static_cast<size_t>(parent.Count());
+    std::vector<std::u16string> captions;
+    captions.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const auto& caption = parent.Items(static_cast<int>(i))->Caption();
+        captions.push_back(caption == u"-" ? caption : LiteralCaption(caption));
+    }
+    if (autoKeys)
+        captions = AssignAccessKeys(captions);
+    std::vector<TShownMenuEntry> level(count);
+    bool lastWasLine = true;  // a line at the very top is redundant
+    TShownMenuEntry* lastLine = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        auto& entry = level[i];
+        entry.separator = parent.Items(static_cast<int>(i))->Caption() == u"-";
+        entry.caption = std::move(captions[i]);
+        if (entry.separator) {
+            entry.visible = !(autoLines && lastWasLine);
+            if (entry.visible)
+                lastLine = &entry;
+            lastWasLine = true;
+        } else {
+            lastWasLine = false;
+            lastLine = nullptr;
+        }
+    }
+    // ... and so is one at the very bottom.
+    if (autoLines && lastLine)
+        lastLine->visible = false;
+    return level;
+}
+
 }  // namespace hm::ui

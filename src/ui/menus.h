@@ -96,4 +96,17 @@ std::vector<std::u16string> AssignAccessKeys(const std::vector<std::u16string>& 
 // doubled.
 std::u16string LiteralCaption(std::u16string_view caption);
 
+// One entry of a menu level as the platforms show it.
+struct TShownMenuEntry {
+    // In the platform menus' markup: "&x" marks the access key, "&&" is "&".
+    std::u16string caption;
+    bool separator = false;
+    bool visible = true;
+};
+
+// How a level of `menu` shows the children of `parent`: captions as written
+// with the automatic access keys, and separators that the automatic line
+// reduction leaves out not visible. Every platform's menus show this.
+std::vector<TShownMenuEntry> ShowMenuLevel(const TMenuItem& parent, const TPopupMenu* menu);
+
 }  // namespace hm::ui

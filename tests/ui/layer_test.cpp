@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
@@ -404,16 +405,23 @@ TEST_F(App, ACreationHandlerThatThrowsIsReportedAndCreationCompletes) {
 
 // ---- Tray icon ----
 
+// Without a session bus the icon is an XEmbed one.
 TEST(TrayIcon, TooltipIsTheTitleCutTo127Characters) {
+    if (QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "runs without a session bus";
     const std::u16string saved = Application->Title();
     Application->SetTitle(std::u16string(200, u'x'));
     TTrayIcon icon(nullptr);
+    icon.SetVisible(true);
+    ASSERT_NE(hm::ui::qt::IconOf(icon), nullptr);
     EXPECT_EQ(hm::ui::qt::IconOf(icon)->toolTip().size(), 127);
     Application->SetTitle(saved);
     TTrayIcon titled(nullptr);
+    titled.SetVisible(true);
     EXPECT_EQ(hm::ui::qt::IconOf(titled)->toolTip(), hm::ui::qt::Q(saved));
 }
 
+// An XEmbed tray reports clicks and double-clicks as they come.
 TEST(TrayIcon, ActivationsReachTheHandlers) {
     TTrayIcon icon(nullptr);
     std::vector<std::string> log;
@@ -424,13 +432,7 @@ TEST(TrayIcon, ActivationsReachTheHandlers) {
     peer.Activated(QSystemTrayIcon::DoubleClick);
     peer.Activated(QSystemTrayIcon::Context);
     peer.Activated(QSystemTrayIcon::MiddleClick);
-    // A StatusNotifierItem host sends one activation for what is a
-    // double-click elsewhere.
-    if (peer.SingleActivation()) {
-        EXPECT_EQ(log, (std::vector<std::string>{"dbl", "dbl"}));
-    } else {
-        EXPECT_EQ(log, (std::vector<std::string>{"click", "dbl"}));
-    }
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "dbl"}));
 }
 
 // ---- The application icon ----

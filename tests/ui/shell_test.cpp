@@ -142,28 +142,3 @@ TEST_F(ShellDBus, WithoutAFileManagerXdgOpenTakesOver) {
 }
 
 }  // namespace
-
-namespace {
-
-// Trays that speak StatusNotifierItem send one activation for a double-click.
-// Trays that speak StatusNotifierItem send one activation for a double-click.
-TEST(TrayOnStatusNotifierHost, OneActivationIsTheDoubleClick) {
-    if (!std::getenv("HM_SNI_WATCHER"))
-        GTEST_SKIP() << "needs the watcher that the test run starts";
-    // The watcher runs in a process of its own (fake_sni_watcher.py).
-    ASSERT_TRUE(hm::test::WaitFor([] {
-        return QDBusConnection::sessionBus().interface()->isServiceRegistered(
-            QStringLiteral("org.kde.StatusNotifierWatcher"));
-    })) << "no watcher on the bus";
-    {
-        hm::ui::TTrayIcon icon(nullptr);
-        auto& peer = hm::ui::qt::PeerOf(icon);
-        EXPECT_TRUE(peer.SingleActivation());
-        int doubleClicks = 0;
-        icon.OnDblClick = [&](hm::ui::TObject*) { ++doubleClicks; };
-        peer.Activated(QSystemTrayIcon::Trigger);
-        EXPECT_EQ(doubleClicks, 1);
-    }
-}
-
-}  // namespace

@@ -83,16 +83,36 @@ void QtMenuItemPeer::ApplyCaption(const QString& text) {
     action_->setText(text);
 }
 
+TMenuItem* QtMenuItemPeer::LevelItem() const {
+    if (item_)
+        return item_;
+    return popup_ ? popup_->Items() : nullptr;
+}
+
+template <class F>
+void QtMenuItemPeer::Notify(F&& f) {
+    if (!popup_)
+        return;
+    // A copy: an observer may go away while it is told.
+    const auto observers = static_cast<QtPopupMenuPeer&>(popup_->Peer()).Observers();
+    for (auto* observer : observers)
+        f(*observer);
+}
+
 void QtMenuItemPeer::SetCaption(std::u16string_view) {
     // The caption stays in the item; an action, if made, shows it now.
     if (action_)
         ApplyCaption(Q(item_->Caption()));
+    if (TMenuItem* parent = item_ ? item_->Parent() : nullptr)
+        Notify([parent](QtMenuObserver& o) { o.LevelChanged(*parent); });
 }
 
 void QtMenuItemPeer::SetEnabled(bool enabled) {
     enabled_ = enabled;
     if (action_)
         action_->setEnabled(enabled);
+    if (TMenuItem* parent = item_ ? item_->Parent() : nullptr)
+        Notify([parent](QtMenuObserver& o) { o.LevelChanged(*parent); });
 }
 
 void QtMenuItemPeer::InsertChild(int index, platform::MenuItemPeer& child) {
@@ -108,6 +128,8 @@ void QtMenuItemPeer::InsertChild(int index, platform::MenuItemPeer& child) {
     }
     children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(at), &peer);
     peer.SetPopupMenu(popup_);
+    if (TMenuItem* level = LevelItem())
+        Notify([level](QtMenuObserver& o) { o.LevelChanged(*level); });
 }
 
 void QtMenuItemPeer::RemoveChild(platform::MenuItemPeer& child) {
@@ -117,7 +139,15 @@ void QtMenuItemPeer::RemoveChild(platform::MenuItemPeer& child) {
         children_.erase(std::next(it).base());
     if (submenu_ && peer.action_)
         submenu_->removeAction(peer.action_.get());
-    peer.popup_ = nullptr;
+    if (TMenuItem* level = LevelItem()) {
+        Notify([level, &peer](QtMenuObserver& o) {
+            if (peer.item_)
+                o.SubtreeGone(*peer.item_);
+            o.LevelChanged(*level);
+        });
+    }
+    // Out of the menu, the whole branch is out of its reach.
+    peer.SetPopupMenu(nullptr);
     // Without children a menu entry is a plain entry again.
     if (children_.empty() && item_) {
         if (action_)
@@ -128,40 +158,33 @@ void QtMenuItemPeer::RemoveChild(platform::MenuItemPeer& child) {
 }
 
 void QtMenuItemPeer::Relabel() {
-    const bool autoKeys = popup_ && popup_->AutoHotkeys() == TMenuAutoFlag::maAutomatic;
-    const bool autoLines = popup_ && popup_->AutoLineReduction() == TMenuAutoFlag::maAutomatic;
-    std::vector<std::u16string> captions;
-    captions.reserve(children_.size());
-    for (auto* child : children_) {
-        const auto& caption = child->item_->Caption();
-        captions.push_back(caption == u"-" ? caption : LiteralCaption(caption));
+    if (!item_ && !popup_)
+        return;
+    const TMenuItem& level = item_ ? *item_ : *popup_->Items();
+    const auto shown = ShowMenuLevel(level, popup_);
+    for (size_t i = 0; i < children_.size() && i < shown.size(); ++i) {
+        children_[i]->ApplyCaption(Q(shown[i].caption));
+        children_[i]->Action()->setVisible(shown[i].visible);
     }
-    const auto shown = autoKeys ? AssignAccessKeys(captions) : captions;
-    bool lastWasLine = true;  // a line at the very top is redundant
-    QAction* lastLine = nullptr;
-    for (size_t i = 0; i < children_.size(); ++i) {
-        auto* child = children_[i];
-        child->ApplyCaption(Q(shown[i]));
-        QAction* action = child->Action();
-        if (action->isSeparator()) {
-            const bool redundant = autoLines && lastWasLine;
-            action->setVisible(!redundant);
-            if (!redundant)
-                lastLine = action;
-            lastWasLine = true;
-        } else {
-            action->setVisible(true);
-            lastWasLine = false;
-            lastLine = nullptr;
-        }
-    }
-    // ... and so is one at the very bottom.
-    if (autoLines && lastLine)
-        lastLine->setVisible(false);
 }
 
 QtPopupMenuPeer::QtPopupMenuPeer(TPopupMenu& menu) : root_(nullptr) {
     root_.SetPopupMenu(&menu);
+}
+
+QtPopupMenuPeer::~QtPopupMenuPeer() {
+    const auto observers = observers_;
+    for (auto* observer : observers)
+        observer->MenuGone();
+}
+
+void QtPopupMenuPeer::AddObserver(QtMenuObserver* observer) {
+    if (std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void QtPopupMenuPeer::RemoveObserver(QtMenuObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
 }
 
 void QtPopupMenuPeer::Popup(int x, int y) {

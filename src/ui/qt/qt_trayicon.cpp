@@ -1,51 +1,320 @@
+#include <unistd.h>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QtEndian>
+#include <unordered_map>
 
+#include "ui/qt/dbus/statusnotifieritem.h"
+#include "ui/qt/qt_traymenu.h"
 #include "ui/qt/qtpeers.h"
 
 namespace hm::ui::qt {
 
 namespace {
-// Qt shows the icon through a StatusNotifierItem host exactly when a watcher
-// with a registered host is on the session bus; such hosts send one
-// activation instead of clicks.
-bool StatusNotifierHostPresent() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected())
-        return false;
-    // Short time-outs: a bus that does not answer must not hold up start-up.
-    constexpr int kTimeoutMs = 500;
-    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
-    QDBusMessage hasOwner = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
-    hasOwner << watcher;
-    const QDBusMessage owned = bus.call(hasOwner, QDBus::Block, kTimeoutMs);
-    if (owned.type() != QDBusMessage::ReplyMessage || !owned.arguments().value(0).toBool())
-        return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        watcher, QStringLiteral("/StatusNotifierWatcher"),
-        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << watcher << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, kTimeoutMs);
-    return reply.type() == QDBusMessage::ReplyMessage &&
-           reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+
+const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
+const QString kMenuPath = QStringLiteral("/MenuBar");
+
+// The application icon's small images, as StatusNotifierItem hosts take them.
+QList<SniPixmap> IconPixmaps() {
+    QList<SniPixmap> pixmaps;
+    const QIcon icon = QApplication::windowIcon();
+    for (const QSize& size : icon.availableSizes()) {
+        if (size.width() > 64)
+            continue;
+        const QImage image =
+            icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32).scaled(size);
+        SniPixmap pixmap{image.width(), image.height(), {}};
+        pixmap.data.resize(static_cast<qsizetype>(image.width()) * image.height() * 4);
+        auto* out = reinterpret_cast<quint32*>(pixmap.data.data());
+        for (int y = 0; y < image.height(); ++y) {
+            const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                *out++ = qToBigEndian(line[x]);
+        }
+        pixmaps.append(pixmap);
+    }
+    return pixmaps;
 }
+
+// Where an installed program's icon lies in the desktop's icon theme: hosts
+// then draw it sharp at any size. Empty when the program runs from elsewhere.
+QString InstalledIconThemePath() {
+    const QDir prefix(QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
+    const QString themes = prefix.absoluteFilePath(QStringLiteral("share/icons"));
+    if (QFileInfo::exists(themes + QStringLiteral("/hicolor/scalable/apps/hollowmere.svg")) ||
+        QFileInfo::exists(themes + QStringLiteral("/hicolor/48x48/apps/hollowmere.png")))
+        return QDir::cleanPath(themes);
+    return {};
+}
+
 }  // namespace
 
-QtTrayIconPeer::QtTrayIconPeer(TTrayIcon& icon)
-    : trayIcon_(icon), icon_(std::make_unique<QSystemTrayIcon>(QApplication::windowIcon())) {
-    singleActivation_ = StatusNotifierHostPresent();
-    QObject::connect(icon_.get(), &QSystemTrayIcon::activated,
-                     [this](QSystemTrayIcon::ActivationReason reason) { Activated(reason); });
-}
+// Follows the session's tray: a StatusNotifierItem registered with every
+// watcher that appears, an XEmbed icon while there is none.
+class TrayHost : public QObject {
+    Q_OBJECT
 
-QtTrayIconPeer::~QtTrayIconPeer() {
-    icon_->hide();
-}
+  public:
+    TrayHost(QtTrayIconPeer& peer, TTrayIcon& component)
+        : peer_(peer), component_(component), bus_(QDBusConnection::sessionBus()) {}
+
+    ~TrayHost() override {
+        if (sni_)
+            bus_.unregisterService(serviceName_);
+        if (xembed_)
+            xembed_->hide();
+    }
+
+    void SetHint(const QString& hint) {
+        hint_ = hint;
+        if (sni_)
+            sni_->SetToolTip(hint);
+        if (xembed_)
+            xembed_->setToolTip(hint);
+    }
+
+    void SetPopupMenu(TPopupMenu* menu) {
+        menu_ = menu;
+        model_.reset();
+        if (menu && bus_.isConnected()) {
+            model_ = std::make_unique<TrayMenuModel>(*menu);
+            if (sni_)
+                model_->Exporter().Publish(bus_, kMenuPath);
+        }
+        if (xembed_)
+            xembed_->setContextMenu(menu ? MenuOf(*menu) : nullptr);
+    }
+
+    void SetVisible(bool visible) {
+        if (visible_ == visible)
+            return;
+        visible_ = visible;
+        if (visible) {
+            if (StartItem())
+                Register();
+            else
+                UseXEmbed();
+        } else {
+            StopItem();
+            if (xembed_)
+                xembed_->hide();
+            Changed();
+        }
+    }
+
+    bool Shown() const {
+        if (!visible_)
+            return false;
+        if (registered_)
+            return hostRegistered_;
+        // Asked only once the XEmbed icon exists: the first question decides
+        // for good whether Qt's icons use D-Bus or XEmbed.
+        return xembed_ && xembed_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    }
+
+    QSystemTrayIcon* XEmbed() const { return xembed_.get(); }
+    const QString& ServiceName() const { return serviceName_; }
+    bool Registered() const { return registered_; }
+    bool HostRegistered() const { return hostRegistered_; }
+
+    void ShowMenuAt(int x, int y) {
+        if (!menu_)
+            return;
+        QMenu* menu = MenuOf(*menu_);
+        // Hosts on Wayland know no screen positions.
+        menu->popup(x == 0 && y == 0 ? QCursor::pos() : QPoint(x, y));
+    }
+
+  public slots:
+    void HostsChanged() { AskForHost(); }
+
+  private:
+    // Puts the item and its menu on the bus; false without a session bus.
+    bool StartItem() {
+        if (!bus_.isConnected())
+            return false;
+        if (sni_)
+            return true;
+        static int count = 0;
+        serviceName_ =
+            QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(++count);
+        if (!bus_.registerService(serviceName_)) {
+            serviceName_.clear();
+            return false;
+        }
+        StatusNotifierItem::Content content;
+        content.id = QStringLiteral("Hollowmere");
+        content.title = QCoreApplication::applicationName();
+        if (Application)
+            content.title = Q(Application->Title());
+        content.toolTip = hint_;
+        content.iconThemePath = InstalledIconThemePath();
+        if (!content.iconThemePath.isEmpty())
+            content.iconName = QStringLiteral("hollowmere");
+        content.pixmaps = IconPixmaps();
+        content.menuPath = menu_ ? kMenuPath : QString();
+        StatusNotifierItem::Actions actions;
+        actions.activate = [this](int, int) {
+            // The token, if the host sent one, lets a Wayland compositor
+            // put the window in front.
+            activationToken_ = sni_ ? sni_->TakeActivationToken() : QString();
+            Activate();
+        };
+        actions.contextMenu = [this](int x, int y) { ShowMenuAt(x, y); };
+        sni_ = std::make_unique<StatusNotifierItem>(std::move(content), std::move(actions));
+        sni_->Publish(bus_);
+        if (model_)
+            model_->Exporter().Publish(bus_, kMenuPath);
+        watcher_ = std::make_unique<QDBusServiceWatcher>(kWatcher, bus_,
+                                                         QDBusServiceWatcher::WatchForOwnerChange);
+        connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString&, const QString&, const QString& owner) {
+                    // A new watcher, or the one there was gone: a panel
+                    // started, restarted or ended.
+                    registered_ = hostRegistered_ = false;
+                    if (owner.isEmpty()) {
+                        UseXEmbed();
+                    } else {
+                        Register();
+                    }
+                });
+        for (const char* signal :
+             {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
+            bus_.connect(kWatcher, kWatcherPath, kWatcher, QLatin1String(signal), this,
+                         SLOT(HostsChanged()));
+        return true;
+    }
+
+    void StopItem() {
+        ++generation_;
+        registered_ = hostRegistered_ = false;
+        if (!sni_)
+            return;
+        for (const char* signal :
+             {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
+            bus_.disconnect(kWatcher, kWatcherPath, kWatcher, QLatin1String(signal), this,
+                            SLOT(HostsChanged()));
+        watcher_.reset();
+        if (model_)
+            model_->Exporter().Unpublish();
+        sni_.reset();
+        // Giving up the name is what tells the watcher the item is gone.
+        bus_.unregisterService(serviceName_);
+        serviceName_.clear();
+    }
+
+    void Register() {
+        const int generation = ++generation_;
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            kWatcher, kWatcherPath, kWatcher, QStringLiteral("RegisterStatusNotifierItem"));
+        call << serviceName_;
+        auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this,
+                [this, generation](QDBusPendingCallWatcher* done) {
+                    done->deleteLater();
+                    if (generation != generation_ || !visible_)
+                        return;
+                    if (done->isError()) {
+                        registered_ = false;
+                        UseXEmbed();
+                        return;
+                    }
+                    registered_ = true;
+                    if (xembed_)
+                        xembed_->hide();
+                    AskForHost();
+                });
+    }
+
+    void AskForHost() {
+        if (!registered_)
+            return;
+        const int generation = generation_;
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            kWatcher, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        get << kWatcher << QStringLiteral("IsStatusNotifierHostRegistered");
+        auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(get), this);
+        connect(pending, &QDBusPendingCallWatcher::finished, this,
+                [this, generation](QDBusPendingCallWatcher* done) {
+                    done->deleteLater();
+                    if (generation != generation_)
+                        return;
+                    const QDBusMessage reply = done->reply();
+                    hostRegistered_ =
+                        reply.type() == QDBusMessage::ReplyMessage &&
+                        reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
+                    Changed();
+                });
+    }
+
+    void UseXEmbed() {
+        if (!visible_ || registered_) {
+            Changed();
+            return;
+        }
+        if (!xembed_) {
+            xembed_ = std::make_unique<QSystemTrayIcon>(QApplication::windowIcon());
+            xembed_->setToolTip(hint_);
+            if (menu_)
+                xembed_->setContextMenu(MenuOf(*menu_));
+            connect(xembed_.get(), &QSystemTrayIcon::activated, this,
+                    [this](QSystemTrayIcon::ActivationReason reason) { peer_.Activated(reason); });
+        }
+        xembed_->show();
+        Changed();
+    }
+
+    void Activate() {
+        if (!activationToken_.isEmpty())
+            qputenv("XDG_ACTIVATION_TOKEN", activationToken_.toUtf8());
+        activationToken_.clear();
+        if (component_.OnDblClick)
+            Guarded(&component_, [this] { component_.OnDblClick(&component_); });
+    }
+
+    void Changed() {
+        const bool shown = Shown();
+        if (shown == lastShown_)
+            return;
+        lastShown_ = shown;
+        component_.ShownChanged();
+    }
+
+    QtTrayIconPeer& peer_;
+    TTrayIcon& component_;
+    QDBusConnection bus_;
+    QString hint_;
+    TPopupMenu* menu_ = nullptr;
+    bool visible_ = false;
+    bool registered_ = false;
+    bool hostRegistered_ = false;
+    bool lastShown_ = false;
+    int generation_ = 0;
+    QString serviceName_;
+    QString activationToken_;
+    std::unique_ptr<TrayMenuModel> model_;
+    std::unique_ptr<StatusNotifierItem> sni_;
+    std::unique_ptr<QDBusServiceWatcher> watcher_;
+    std::unique_ptr<QSystemTrayIcon> xembed_;
+};
+
+QtTrayIconPeer::QtTrayIconPeer(TTrayIcon& icon)
+    : trayIcon_(icon), host_(std::make_unique<TrayHost>(*this, icon)) {}
+
+QtTrayIconPeer::~QtTrayIconPeer() = default;
 
 void QtTrayIconPeer::Activated(QSystemTrayIcon::ActivationReason reason) {
     const TNotifyEvent* event = nullptr;
@@ -54,7 +323,7 @@ void QtTrayIconPeer::Activated(QSystemTrayIcon::ActivationReason reason) {
             event = &trayIcon_.OnDblClick;
             break;
         case QSystemTrayIcon::Trigger:
-            event = singleActivation_ ? &trayIcon_.OnDblClick : &trayIcon_.OnClick;
+            event = &trayIcon_.OnClick;
             break;
         default:
             break;
@@ -64,21 +333,35 @@ void QtTrayIconPeer::Activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 void QtTrayIconPeer::SetHint(std::u16string_view hint) {
-    icon_->setToolTip(Q(hint));
+    host_->SetHint(Q(hint));
 }
 
 void QtTrayIconPeer::SetPopupMenu(TPopupMenu* menu) {
-    icon_->setContextMenu(menu ? MenuOf(*menu) : nullptr);
+    host_->SetPopupMenu(menu);
 }
 
 void QtTrayIconPeer::SetVisible(bool visible) {
-    if (icon_->icon().isNull())
-        icon_->setIcon(QApplication::windowIcon());
-    icon_->setVisible(visible);
+    host_->SetVisible(visible);
 }
 
 bool QtTrayIconPeer::Shown() {
-    return icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    return host_->Shown();
+}
+
+QSystemTrayIcon* QtTrayIconPeer::Icon() const {
+    return host_->XEmbed();
+}
+
+QString QtTrayIconPeer::ServiceName() const {
+    return host_->ServiceName();
+}
+
+bool QtTrayIconPeer::Registered() const {
+    return host_->Registered();
+}
+
+bool QtTrayIconPeer::HostRegistered() const {
+    return host_->HostRegistered();
 }
 
 QSystemTrayIcon* IconOf(TTrayIcon& icon) {
@@ -96,3 +379,5 @@ std::unique_ptr<TrayIconPeer> CreateTrayIconPeer(TTrayIcon& icon) {
     return std::make_unique<qt::QtTrayIconPeer>(icon);
 }
 }  // namespace hm::ui::platform
+
+#include "qt_trayicon.moc"

@@ -126,6 +126,21 @@ class QtListViewPeer : public platform::ListViewPeer {
     bool alignClient_ = false;
 };
 
+// Told of changes to a pop-up menu's tree, for those who show it elsewhere
+// (the tray menu that StatusNotifierItem hosts read over D-Bus).
+class QtMenuObserver {
+  public:
+    // The entries of parent's level changed (added, removed, relabelled).
+    virtual void LevelChanged(TMenuItem& parent) = 0;
+    // The item and everything below it left the menu.
+    virtual void SubtreeGone(TMenuItem& item) = 0;
+    // The menu is being destroyed.
+    virtual void MenuGone() = 0;
+
+  protected:
+    ~QtMenuObserver() = default;
+};
+
 // A menu item's QAction is made only when the menu level that holds it is
 // about to show (or someone asks for it): a catalogue of thousands of entries
 // costs nothing until its submenu opens. The top level is made at once.
@@ -153,6 +168,10 @@ class QtMenuItemPeer : public platform::MenuItemPeer {
   private:
     void Relabel();
     void ApplyCaption(const QString& text);
+    // The item whose level this peer shows: its own, or the menu's top.
+    TMenuItem* LevelItem() const;
+    template <class F>
+    void Notify(F&& f);
 
     TMenuItem* item_;
     TPopupMenu* popup_ = nullptr;
@@ -167,14 +186,25 @@ class QtMenuItemPeer : public platform::MenuItemPeer {
 class QtPopupMenuPeer : public platform::PopupMenuPeer {
   public:
     explicit QtPopupMenuPeer(TPopupMenu& menu);
+    ~QtPopupMenuPeer() override;
     platform::MenuItemPeer& Root() override { return root_; }
     void Popup(int x, int y) override;
     QMenu* Menu() const { return root_.Submenu(); }
 
+    void AddObserver(QtMenuObserver* observer);
+    void RemoveObserver(QtMenuObserver* observer);
+    const std::vector<QtMenuObserver*>& Observers() const { return observers_; }
+
   private:
     QtMenuItemPeer root_;
+    std::vector<QtMenuObserver*> observers_;
 };
 
+class TrayHost;
+
+// The tray icon is a StatusNotifierItem whenever a watcher is on the session
+// bus (registered again each time one appears), and an XEmbed icon through
+// QSystemTrayIcon while there is none. Never both at once.
 class QtTrayIconPeer : public platform::TrayIconPeer {
   public:
     explicit QtTrayIconPeer(TTrayIcon& icon);
@@ -184,17 +214,21 @@ class QtTrayIconPeer : public platform::TrayIconPeer {
     void SetVisible(bool visible) override;
     bool Shown() override;
 
-    QSystemTrayIcon* Icon() const { return icon_.get(); }
-    // Whether the icon lives in a StatusNotifierItem host, which reports one
-    // activation where other trays report clicks and double-clicks.
-    bool SingleActivation() const { return singleActivation_; }
-    // What the icon does on an activation of this kind.
+    // The XEmbed icon, once one was needed.
+    QSystemTrayIcon* Icon() const;
+    // The D-Bus name of the StatusNotifierItem, empty without a session bus.
+    QString ServiceName() const;
+    // Whether a StatusNotifierWatcher took the item, and whether a host
+    // shows it.
+    bool Registered() const;
+    bool HostRegistered() const;
+    // What the XEmbed icon does on an activation of this kind.
     void Activated(QSystemTrayIcon::ActivationReason reason);
 
   private:
+    friend class TrayHost;
     TTrayIcon& trayIcon_;
-    std::unique_ptr<QSystemTrayIcon> icon_;
-    bool singleActivation_ = false;
+    std::unique_ptr<TrayHost> host_;
 };
 
 // Access to the widgets behind the components, for the platform's own tests.

@@ -1,0 +1,527 @@
+#include "ui/qt/dbus/dbusmenu.h"
+
+#include <QDBusMetaType>
+#include <QMetaObject>
+#include <QPointer>
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+#include "ui/qt/dbus/dbuscall.h"
+
+namespace hm::ui::qt {
+
+std::u16string DBusMenuLabel(std::u16string_view markup) {
+    std::u16string label;
+    label.reserve(markup.size() + 2);
+    for (size_t i = 0; i < markup.size(); ++i) {
+        const char16_t c = markup[i];
+        if (c == u'_') {
+            label += u"__";
+        } else if (c != u'&' || i + 1 == markup.size()) {
+            label.push_back(c);
+        } else if (markup[i + 1] == u'&') {
+            label.push_back(u'&');
+            ++i;
+        } else if (markup[i + 1] == u'_') {
+            // No host can mark an underscore as the key: show it plain.
+        } else {
+            label.push_back(u'_');
+        }
+    }
+    return label;
+}
+
+// ---- Marshalling ----
+
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuLayout& layout) {
+    arg.beginStructure();
+    arg << layout.id << layout.properties;
+    arg.beginArray(QMetaType::fromType<QDBusVariant>());
+    for (const auto& child : layout.children)
+        arg << QDBusVariant(QVariant::fromValue(child));
+    arg.endArray();
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuLayout& layout) {
+    arg.beginStructure();
+    arg >> layout.id >> layout.properties;
+    arg.beginArray();
+    layout.children.clear();
+    while (!arg.atEnd()) {
+        QDBusVariant child;
+        arg >> child;
+        DBusMenuLayout item;
+        const QVariant value = child.variant();
+        if (value.metaType() == QMetaType::fromType<QDBusArgument>())
+            value.value<QDBusArgument>() >> item;
+        else
+            item = value.value<DBusMenuLayout>();
+        layout.children.append(item);
+    }
+    arg.endArray();
+    arg.endStructure();
+    return arg;
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuItemProperties& item) {
+    arg.beginStructure();
+    arg << item.id << item.properties;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuItemProperties& item) {
+    arg.beginStructure();
+    arg >> item.id >> item.properties;
+    arg.endStructure();
+    return arg;
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuEvent& event) {
+    arg.beginStructure();
+    arg << event.id << event.eventId << event.data << event.timestamp;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuEvent& event) {
+    arg.beginStructure();
+    arg >> event.id >> event.eventId >> event.data >> event.timestamp;
+    arg.endStructure();
+    return arg;
+}
+
+void RegisterDBusMenuTypes() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        qDBusRegisterMetaType<DBusMenuLayout>();
+        qDBusRegisterMetaType<DBusMenuItemProperties>();
+        qDBusRegisterMetaType<QList<DBusMenuItemProperties>>();
+        qDBusRegisterMetaType<DBusMenuEvent>();
+        qDBusRegisterMetaType<QList<DBusMenuEvent>>();
+    });
+}
+
+// ---- The exporter ----
+
+namespace {
+
+const QString kLabel = QStringLiteral("label");
+const QString kEnabled = QStringLiteral("enabled");
+const QString kVisible = QStringLiteral("visible");
+const QString kType = QStringLiteral("type");
+const QString kChildrenDisplay = QStringLiteral("children-display");
+
+QString Q16(const std::u16string& s) {
+    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+// Every property a host may ask for, with the values the protocol assumes
+// when an entry leaves one out.
+bool KnownProperty(const QString& name) {
+    static const QStringList known = {kLabel,
+                                      kEnabled,
+                                      kVisible,
+                                      kType,
+                                      kChildrenDisplay,
+                                      QStringLiteral("icon-name"),
+                                      QStringLiteral("icon-data"),
+                                      QStringLiteral("shortcut"),
+                                      QStringLiteral("toggle-type"),
+                                      QStringLiteral("toggle-state"),
+                                      QStringLiteral("accessible-desc"),
+                                      QStringLiteral("disposition")};
+    return known.contains(name);
+}
+
+const char* kIntrospection = R"xml(<interface name="com.canonical.dbusmenu">
+  <property name="Version" type="u" access="read"/>
+  <property name="TextDirection" type="s" access="read"/>
+  <property name="Status" type="s" access="read"/>
+  <property name="IconThemePath" type="as" access="read"/>
+  <method name="GetLayout">
+   <arg type="i" name="parentId" direction="in"/>
+   <arg type="i" name="recursionDepth" direction="in"/>
+   <arg type="as" name="propertyNames" direction="in"/>
+   <arg type="u" name="revision" direction="out"/>
+   <arg type="(ia{sv}av)" name="layout" direction="out"/>
+  </method>
+  <method name="GetGroupProperties">
+   <arg type="ai" name="ids" direction="in"/>
+   <arg type="as" name="propertyNames" direction="in"/>
+   <arg type="a(ia{sv})" name="properties" direction="out"/>
+  </method>
+  <method name="GetProperty">
+   <arg type="i" name="id" direction="in"/>
+   <arg type="s" name="name" direction="in"/>
+   <arg type="v" name="value" direction="out"/>
+  </method>
+  <method name="Event">
+   <arg type="i" name="id" direction="in"/>
+   <arg type="s" name="eventId" direction="in"/>
+   <arg type="v" name="data" direction="in"/>
+   <arg type="u" name="timestamp" direction="in"/>
+  </method>
+  <method name="EventGroup">
+   <arg type="a(isvu)" name="events" direction="in"/>
+   <arg type="ai" name="idErrors" direction="out"/>
+  </method>
+  <method name="AboutToShow">
+   <arg type="i" name="id" direction="in"/>
+   <arg type="b" name="needUpdate" direction="out"/>
+  </method>
+  <method name="AboutToShowGroup">
+   <arg type="ai" name="ids" direction="in"/>
+   <arg type="ai" name="updatesNeeded" direction="out"/>
+   <arg type="ai" name="idErrors" direction="out"/>
+  </method>
+  <signal name="ItemsPropertiesUpdated">
+   <arg type="a(ia{sv})" name="updatedProps"/>
+   <arg type="a(ias)" name="removedProps"/>
+  </signal>
+  <signal name="LayoutUpdated">
+   <arg type="u" name="revision"/>
+   <arg type="i" name="parent"/>
+  </signal>
+  <signal name="ItemActivationRequested">
+   <arg type="i" name="id"/>
+   <arg type="u" name="timestamp"/>
+  </signal>
+</interface>
+)xml";
+
+}  // namespace
+
+DBusMenuExporter::DBusMenuExporter(DBusMenuModel& model)
+    : model_(model), bus_(QStringLiteral("hm-none")) {
+    RegisterDBusMenuTypes();
+}
+
+DBusMenuExporter::~DBusMenuExporter() {
+    Unpublish();
+}
+
+bool DBusMenuExporter::Publish(const QDBusConnection& bus, const QString& path) {
+    Unpublish();
+    bus_ = bus;
+    if (!bus_.registerVirtualObject(path, this))
+        return false;
+    path_ = path;
+    return true;
+}
+
+void DBusMenuExporter::Unpublish() {
+    if (!path_.isEmpty())
+        bus_.unregisterObject(path_);
+    path_.clear();
+}
+
+int DBusMenuExporter::IdOf(const void* node) {
+    if (node == model_.Root())
+        return 0;
+    const auto [it, added] = ids_.emplace(node, nextId_);
+    if (added) {
+        nodes_.emplace(nextId_, node);
+        // Numbers are not reused; a menu would need two thousand million
+        // entries to run out.
+        if (nextId_ < std::numeric_limits<int>::max())
+            ++nextId_;
+    }
+    return it->second;
+}
+
+const void* DBusMenuExporter::NodeOf(int id) const {
+    if (id == 0)
+        return model_.Root();
+    const auto it = nodes_.find(id);
+    return it == nodes_.end() ? nullptr : it->second;
+}
+
+void DBusMenuExporter::Forget(const void* node) {
+    const auto it = ids_.find(node);
+    if (it == ids_.end())
+        return;
+    nodes_.erase(it->second);
+    ids_.erase(it);
+}
+
+void DBusMenuExporter::LayoutChanged(const void*) {
+    ++revision_;
+    // Only hosts that read the layout need telling, and once for a burst of
+    // changes (a whole catalogue is loaded entry by entry).
+    if (!layoutRead_ || updatePending_ || path_.isEmpty())
+        return;
+    updatePending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            updatePending_ = false;
+            SendLayoutUpdated();
+        },
+        Qt::QueuedConnection);
+}
+
+void DBusMenuExporter::SendLayoutUpdated() {
+    if (path_.isEmpty())
+        return;
+    QDBusMessage signal = QDBusMessage::createSignal(path_, QLatin1String(kInterface),
+                                                     QStringLiteral("LayoutUpdated"));
+    signal << revision_ << 0;
+    bus_.send(signal);
+}
+
+QVariantMap DBusMenuExporter::Properties(const void* node, const DBusMenuEntry* entry,
+                                         const QStringList& names) const {
+    QVariantMap properties;
+    const auto put = [&](const QString& name, QVariant value) {
+        if (names.isEmpty() || names.contains(name))
+            properties.insert(name, std::move(value));
+    };
+    if (node == model_.Root() || !entry) {
+        put(kChildrenDisplay, QStringLiteral("submenu"));
+        return properties;
+    }
+    if (entry->separator) {
+        put(kType, QStringLiteral("separator"));
+    } else {
+        put(kLabel, Q16(entry->label));
+        if (entry->submenu)
+            put(kChildrenDisplay, QStringLiteral("submenu"));
+    }
+    if (!entry->enabled)
+        put(kEnabled, false);
+    if (!entry->visible)
+        put(kVisible, false);
+    return properties;
+}
+
+DBusMenuLayout DBusMenuExporter::Layout(const void* node, const DBusMenuEntry* entry, int depth,
+                                        const QStringList& names) {
+    DBusMenuLayout layout;
+    layout.id = IdOf(node);
+    layout.properties = Properties(node, entry, names);
+    if (depth == 0)
+        return layout;
+    const auto& level = model_.Level(node);
+    layout.children.reserve(static_cast<qsizetype>(level.size()));
+    for (const auto& child : level)
+        layout.children.append(Layout(child.node, &child, depth < 0 ? depth : depth - 1, names));
+    return layout;
+}
+
+QDBusMessage DBusMenuExporter::GetLayout(const QDBusMessage& call) {
+    const QList<QVariant> args = call.arguments();
+    const int parentId = args.at(0).toInt();
+    // Any negative depth means the whole tree, as every host reads it.
+    const int depth = std::max(args.at(1).toInt(), -1);
+    const QStringList names = args.at(2).toStringList();
+    const void* node = NodeOf(parentId);
+    const DBusMenuEntry* entry = nullptr;
+    if (node && node != model_.Root()) {
+        entry = model_.Entry(node);
+        if (!entry) {
+            Forget(node);
+            node = nullptr;
+        }
+    }
+    if (!node)
+        return dbus::InvalidArgs(call, QStringLiteral("Unknown menu entry %1").arg(parentId));
+    layoutRead_ = true;
+    // The entry's own layout comes first: its level may drop it meanwhile.
+    const DBusMenuEntry copy = entry ? *entry : DBusMenuEntry{};
+    QDBusMessage reply = call.createReply(revision_);
+    reply << QVariant::fromValue(Layout(node, entry ? &copy : nullptr, depth, names));
+    return reply;
+}
+
+QDBusMessage DBusMenuExporter::GetGroupProperties(const QDBusMessage& call) {
+    const QList<QVariant> args = call.arguments();
+    const QList<int> ids = qdbus_cast<QList<int>>(args.at(0));
+    const QStringList names = args.at(1).toStringList();
+    QList<DBusMenuItemProperties> result;
+    const auto add = [&](int id) {
+        const void* node = NodeOf(id);
+        if (!node)
+            return;
+        const DBusMenuEntry* entry = node == model_.Root() ? nullptr : model_.Entry(node);
+        if (node != model_.Root() && !entry)
+            return;
+        result.append({id, Properties(node, entry, names)});
+    };
+    if (ids.isEmpty()) {
+        // An empty list asks for every entry the host knows of.
+        std::vector<int> known = {0};
+        known.reserve(nodes_.size() + 1);
+        for (const auto& [id, node] : nodes_)
+            known.push_back(id);
+        std::sort(known.begin(), known.end());
+        for (int id : known)
+            add(id);
+    } else {
+        for (int id : ids)
+            add(id);
+    }
+    return call.createReply(QVariant::fromValue(result));
+}
+
+QDBusMessage DBusMenuExporter::GetProperty(const QDBusMessage& call) {
+    const QList<QVariant> args = call.arguments();
+    const int id = args.at(0).toInt();
+    const QString name = args.at(1).toString();
+    const void* node = NodeOf(id);
+    const DBusMenuEntry* entry = node && node != model_.Root() ? model_.Entry(node) : nullptr;
+    if (!node || (node != model_.Root() && !entry))
+        return dbus::InvalidArgs(call, QStringLiteral("Unknown menu entry %1").arg(id));
+    if (!KnownProperty(name))
+        return dbus::InvalidArgs(call, QStringLiteral("Unknown property %1").arg(name));
+    const QVariantMap properties = Properties(node, entry, {name});
+    const auto it = properties.find(name);
+    if (it != properties.end())
+        return call.createReply(QVariant::fromValue(QDBusVariant(*it)));
+    // Left out: the protocol's default.
+    QVariant value;
+    if (name == kEnabled || name == kVisible)
+        value = true;
+    else if (name == kType)
+        value = QStringLiteral("standard");
+    else if (name == QLatin1String("toggle-state"))
+        value = -1;
+    else if (name == QLatin1String("icon-data"))
+        value = QByteArray();
+    else if (name == QLatin1String("shortcut"))
+        value = QVariant::fromValue(QList<QStringList>());
+    else
+        value = QString();
+    return call.createReply(QVariant::fromValue(QDBusVariant(value)));
+}
+
+bool DBusMenuExporter::HandleEvent(int id, const QString& eventId) {
+    const void* node = NodeOf(id);
+    if (!node)
+        return false;
+    if (node == model_.Root())
+        return true;
+    const DBusMenuEntry* entry = model_.Entry(node);
+    if (!entry)
+        return false;
+    if (eventId != QLatin1String("clicked"))
+        return true;  // hovered, opened, closed: nothing to do
+    if (entry->separator || entry->submenu || !entry->enabled || !entry->visible)
+        return true;
+    // After the reply: what the entry does may open a window or a box with
+    // a loop of its own, and the host should not wait for that.
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            // The entry may have gone before its turn came.
+            if (const void* later = NodeOf(id); later && model_.Entry(later))
+                model_.Click(later);
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+QDBusMessage DBusMenuExporter::Event(const QDBusMessage& call) {
+    const QList<QVariant> args = call.arguments();
+    const int id = args.at(0).toInt();
+    if (!HandleEvent(id, args.at(1).toString()))
+        return dbus::InvalidArgs(call, QStringLiteral("Unknown menu entry %1").arg(id));
+    return call.createReply();
+}
+
+QDBusMessage DBusMenuExporter::EventGroup(const QDBusMessage& call) {
+    const QList<DBusMenuEvent> events = qdbus_cast<QList<DBusMenuEvent>>(call.arguments().at(0));
+    QList<int> idErrors;
+    for (const auto& event : events) {
+        if (!HandleEvent(event.id, event.eventId))
+            idErrors.append(event.id);
+    }
+    if (!events.isEmpty() && idErrors.size() == events.size())
+        return dbus::InvalidArgs(call, QStringLiteral("No such menu entries"));
+    return call.createReply(QVariant::fromValue(idErrors));
+}
+
+QDBusMessage DBusMenuExporter::AboutToShow(const QDBusMessage& call) {
+    const int id = call.arguments().at(0).toInt();
+    const void* node = NodeOf(id);
+    if (!node || (node != model_.Root() && !model_.Entry(node)))
+        return dbus::InvalidArgs(call, QStringLiteral("Unknown menu entry %1").arg(id));
+    // Labels and access keys are fixed when the layout is read, not when a
+    // level opens: what the host has is up to date.
+    return call.createReply(false);
+}
+
+QDBusMessage DBusMenuExporter::AboutToShowGroup(const QDBusMessage& call) {
+    const QList<int> ids = qdbus_cast<QList<int>>(call.arguments().at(0));
+    QList<int> idErrors;
+    for (int id : ids) {
+        const void* node = NodeOf(id);
+        if (!node || (node != model_.Root() && !model_.Entry(node)))
+            idErrors.append(id);
+    }
+    QDBusMessage reply = call.createReply(QVariant::fromValue(QList<int>()));
+    reply << QVariant::fromValue(idErrors);
+    return reply;
+}
+
+QDBusMessage DBusMenuExporter::Properties(const QDBusMessage& call) const {
+    return dbus::PropertiesReply(call, QLatin1String(kInterface),
+                                 {{QStringLiteral("Version"), 3u},
+                                  {QStringLiteral("TextDirection"), QStringLiteral("ltr")},
+                                  {QStringLiteral("Status"), QStringLiteral("normal")},
+                                  {QStringLiteral("IconThemePath"), QStringList()}});
+}
+
+QDBusMessage DBusMenuExporter::Reply(const QDBusMessage& call) {
+    if (call.type() != QDBusMessage::MethodCallMessage)
+        return {};
+    const QString interface = call.interface();
+    const QString member = call.member();
+    if (interface == QLatin1String("org.freedesktop.DBus.Properties"))
+        return Properties(call);
+    if (interface == QLatin1String("org.freedesktop.DBus.Introspectable"))
+        return dbus::IntrospectReply(call, QLatin1String(kIntrospection));
+    if (!interface.isEmpty() && interface != QLatin1String(kInterface))
+        return dbus::UnknownMethod(call);
+    const QString signature = dbus::ArgumentSignature(call);
+    using Handler = QDBusMessage (DBusMenuExporter::*)(const QDBusMessage&);
+    struct Method {
+        const char* name;
+        const char* signature;
+        Handler handler;
+    };
+    static const Method methods[] = {
+        {"GetLayout", "iias", &DBusMenuExporter::GetLayout},
+        {"GetGroupProperties", "aias", &DBusMenuExporter::GetGroupProperties},
+        {"GetProperty", "is", &DBusMenuExporter::GetProperty},
+        {"Event", "isvu", &DBusMenuExporter::Event},
+        {"EventGroup", "a(isvu)", &DBusMenuExporter::EventGroup},
+        {"AboutToShow", "i", &DBusMenuExporter::AboutToShow},
+        {"AboutToShowGroup", "ai", &DBusMenuExporter::AboutToShowGroup},
+    };
+    for (const auto& method : methods) {
+        if (member == QLatin1String(method.name) && signature == QLatin1String(method.signature))
+            return (this->*method.handler)(call);
+    }
+    return dbus::UnknownMethod(call);
+}
+
+bool DBusMenuExporter::handleMessage(const QDBusMessage& message,
+                                     const QDBusConnection& connection) {
+    if (message.type() != QDBusMessage::MethodCallMessage)
+        return false;
+    QDBusMessage reply = Reply(message);
+    if (!message.isReplyRequired())
+        return true;
+    connection.send(reply);
+    return true;
+}
+
+QString DBusMenuExporter::introspect(const QString&) const {
+    return QLatin1String(kIntrospection);
+}
+
+}  // namespace hm::ui::qt

@@ -1,0 +1,137 @@
+// A menu served over com.canonical.dbusmenu (version 3), the protocol through
+// which StatusNotifierItem hosts (KDE Plasma, GNOME's AppIndicator extension,
+// XFCE, waybar, ...) read and drive a tray icon's menu. Needs Qt Core and Qt
+// D-Bus only: what the menu holds comes from a DBusMenuModel.
+#pragma once
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace hm::ui::qt {
+
+// A caption in the platform menus' markup ("&x" marks the access key, "&&"
+// is a literal "&") in dbusmenu's label markup: "_x" marks the access key,
+// "__" is a literal "_", and "&" stands for itself.
+std::u16string DBusMenuLabel(std::u16string_view markup);
+
+// One menu entry as the host is to show it. `node` names it for the model.
+struct DBusMenuEntry {
+    const void* node = nullptr;
+    std::u16string label;  // in dbusmenu's markup
+    bool separator = false;
+    bool enabled = true;
+    bool visible = true;
+    bool submenu = false;
+};
+
+// What the exporter serves. Nodes are the model's own keys; the exporter
+// numbers them for the bus.
+class DBusMenuModel {
+  public:
+    virtual ~DBusMenuModel() = default;
+    // Asked for again on every use: never from the model's constructor.
+    virtual const void* Root() const = 0;
+    // The entries of the level below node, in order.
+    virtual const std::vector<DBusMenuEntry>& Level(const void* node) = 0;
+    // The entry of a node other than the root, or nullptr when it is gone.
+    virtual const DBusMenuEntry* Entry(const void* node) = 0;
+    // The user chose the entry (a leaf). Runs after the call was answered.
+    virtual void Click(const void* node) = 0;
+};
+
+// The layout of one entry and, to the depth asked for, those below it.
+struct DBusMenuLayout {
+    int id = 0;
+    QVariantMap properties;
+    QList<DBusMenuLayout> children;
+};
+struct DBusMenuItemProperties {
+    int id = 0;
+    QVariantMap properties;
+};
+struct DBusMenuEvent {
+    int id = 0;
+    QString eventId;
+    QDBusVariant data;
+    uint timestamp = 0;
+};
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuLayout& layout);
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuLayout& layout);
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuItemProperties& item);
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuItemProperties& item);
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuEvent& event);
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuEvent& event);
+// Registers the types above with Qt D-Bus (once; safe to call again).
+void RegisterDBusMenuTypes();
+
+class DBusMenuExporter : public QDBusVirtualObject {
+  public:
+    static constexpr const char* kInterface = "com.canonical.dbusmenu";
+
+    explicit DBusMenuExporter(DBusMenuModel& model);
+    ~DBusMenuExporter() override;
+
+    // Serves the menu at path on bus until Unpublish (or destruction).
+    bool Publish(const QDBusConnection& bus, const QString& path);
+    void Unpublish();
+    const QString& Path() const { return path_; }
+
+    // The answer to a call, as the bus would carry it back: an error reply
+    // for anything the protocol does not allow. Never throws.
+    QDBusMessage Reply(const QDBusMessage& call);
+
+    // The model's levels below node changed: hosts are told to read again.
+    void LayoutChanged(const void* node);
+    // The node is gone; its number is never used again.
+    void Forget(const void* node);
+    uint Revision() const { return revision_; }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    QString introspect(const QString& path) const override;
+
+  private:
+    int IdOf(const void* node);
+    // The node with this number, or nullptr. 0 is the root.
+    const void* NodeOf(int id) const;
+    DBusMenuLayout Layout(const void* node, const DBusMenuEntry* entry, int depth,
+                          const QStringList& names);
+    QVariantMap Properties(const void* node, const DBusMenuEntry* entry,
+                           const QStringList& names) const;
+    QDBusMessage GetLayout(const QDBusMessage& call);
+    QDBusMessage GetGroupProperties(const QDBusMessage& call);
+    QDBusMessage GetProperty(const QDBusMessage& call);
+    QDBusMessage Event(const QDBusMessage& call);
+    QDBusMessage EventGroup(const QDBusMessage& call);
+    QDBusMessage AboutToShow(const QDBusMessage& call);
+    QDBusMessage AboutToShowGroup(const QDBusMessage& call);
+    QDBusMessage Properties(const QDBusMessage& call) const;
+    // Handles one event; false when the id is unknown.
+    bool HandleEvent(int id, const QString& eventId);
+    void SendLayoutUpdated();
+
+    DBusMenuModel& model_;
+    QDBusConnection bus_;
+    QString path_;
+    std::unordered_map<const void*, int> ids_;
+    std::unordered_map<int, const void*> nodes_;
+    int nextId_ = 1;
+    uint revision_ = 1;
+    bool layoutRead_ = false;
+    bool updatePending_ = false;
+};
+
+}  // namespace hm::ui::qt
+
+Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuLayout)
+Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuItemProperties)
+Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuEvent)

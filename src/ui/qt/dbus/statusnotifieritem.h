@@ -1,0 +1,90 @@
+// A tray icon served as an org.kde.StatusNotifierItem, the icon protocol of
+// today's Linux panels. Needs Qt Core and Qt D-Bus only: the icon's images
+// and what the icon does come from its owner.
+#pragma once
+
+#include <QByteArray>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace hm::ui::qt {
+
+// One image: width × height ARGB32 pixels in network byte order.
+struct SniPixmap {
+    int width = 0;
+    int height = 0;
+    QByteArray data;
+};
+struct SniToolTip {
+    QString iconName;
+    QList<SniPixmap> pixmaps;
+    QString title;
+    QString text;
+};
+QDBusArgument& operator<<(QDBusArgument& arg, const SniPixmap& pixmap);
+const QDBusArgument& operator>>(const QDBusArgument& arg, SniPixmap& pixmap);
+QDBusArgument& operator<<(QDBusArgument& arg, const SniToolTip& tip);
+const QDBusArgument& operator>>(const QDBusArgument& arg, SniToolTip& tip);
+void RegisterStatusNotifierTypes();
+
+class StatusNotifierItem : public QDBusVirtualObject {
+  public:
+    static constexpr const char* kInterface = "org.kde.StatusNotifierItem";
+    static constexpr const char* kPath = "/StatusNotifierItem";
+
+    struct Content {
+        QString id;
+        QString title;
+        QString toolTip;
+        // A theme icon's name and the folder of the theme that holds it, or
+        // empty when the program is not installed with its icon.
+        QString iconName;
+        QString iconThemePath;
+        QList<SniPixmap> pixmaps;
+        // The object path of the menu, empty for none.
+        QString menuPath;
+    };
+    // Each runs after the call was answered. x and y are where the host
+    // asks for it on the screen; hosts on Wayland send 0.
+    struct Actions {
+        std::function<void(int x, int y)> activate;
+        std::function<void(int x, int y)> contextMenu;
+    };
+
+    StatusNotifierItem(Content content, Actions actions);
+    ~StatusNotifierItem() override;
+
+    bool Publish(const QDBusConnection& bus);
+    void Unpublish();
+
+    void SetToolTip(const QString& text);
+    const Content& Contents() const { return content_; }
+    // The xdg-activation token that the host handed over last, taken once.
+    QString TakeActivationToken();
+
+    // The answer to a call, as the bus would carry it back. Never throws.
+    QDBusMessage Reply(const QDBusMessage& call);
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    QString introspect(const QString& path) const override;
+
+  private:
+    QVariantMap Properties() const;
+    void Later(std::function<void()> action);
+
+    Content content_;
+    Actions actions_;
+    QDBusConnection bus_;
+    bool published_ = false;
+    QString token_;
+};
+
+}  // namespace hm::ui::qt
+
+Q_DECLARE_METATYPE(hm::ui::qt::SniPixmap)
+Q_DECLARE_METATYPE(hm::ui::qt::SniToolTip)
