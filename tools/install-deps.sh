@@ -24,6 +24,10 @@ if [ "${1:-}" != "--core" ]; then
         fonts-wine
         # a StatusNotifierItem watcher for the tray tests (Debian's python3)
         python3-gi
+        # a real StatusNotifierItem host: waybar's tray under a headless sway,
+        # with Qt's Wayland platform, a virtual pointer (wayvnc), keys and
+        # screenshots
+        sway waybar qt6-wayland wayvnc wtype grim
     )
 fi
 

@@ -143,10 +143,18 @@ class QtApplicationPeer : public platform::ApplicationPeer {
         QWidget* window = QApplication::activeModalWidget();
         if (!window && application_.MainForm())
             window = WindowOf(*application_.MainForm());
-        if (window && window->isVisible() && window->isEnabled()) {
-            window->raise();
-            window->activateWindow();
+        if (!window || !window->isVisible() || !window->isEnabled())
+            return;
+        window->raise();
+        // A Wayland compositor fronts a window on request only with an
+        // activation token (a panel's, when it hands one over); without
+        // one, only a window being mapped comes to the front.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+            qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN") && !window->isActiveWindow()) {
+            window->hide();
+            window->show();
         }
+        window->activateWindow();
     }
 
     TWindowHandle Handle() override {

@@ -35,6 +35,9 @@ class FormWindow : public QWidget {
 
     void OpenSystemMenu(const QPoint& globalPos) {
         auto menu = peer_.MakeSystemMenu();
+        // Parented, so a Wayland compositor places it as this window's
+        // pop-up rather than as a window of its own.
+        menu->setParent(this, menu->windowFlags());
         QAction* chosen = menu->exec(globalPos);
         if (!chosen)
             return;

@@ -1,0 +1,407 @@
+#!/usr/bin/python3
+"""The real program on a real StatusNotifierItem host: waybar's tray under a
+headless sway, on a session bus of its own, checked from outside.
+
+    sni_host.py HOLLOWMERE [SHOTS_DIR]
+
+Run as root, it prepares a folder for the unprivileged user nobody (sway
+refuses to run as root) and runs itself again as nobody inside
+dbus-run-session. It checks that
+  - the icon appears when waybar starts after the program, and again after
+    waybar restarts;
+  - the labels that waybar receives (read off the bus with dbus-monitor)
+    decode by the dbusmenu rules to the captions exactly;
+  - a click on the icon (through a virtual pointer) brings a window that
+    another window covers to the front;
+  - the window menu's minimise hides the window while the icon is shown, and
+    the window comes back when the panel goes away.
+Screenshots of the bar and its menu land in SHOTS_DIR when given.
+"""
+import glob
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+NOBODY = 65534
+
+# The catalogue of the first copy, and what its tray menu must show.
+CATALOGUE = """[A_B & C]
+/home/my_project=My_Project & more
+/tmp/__x=_
+/srv/x&&y=a && b
+[日本語]
+/home=ホーム
+"""
+EXPECTED = [
+    ("A_B & C", ["My_Project & more - /home/my_project", "_ - /tmp/__x", "a && b - /srv/x&&y"]),
+    ("日本語", ["ホーム - /home"]),
+]
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_until(what, predicate, seconds=15.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    fail("timed out waiting for " + what)
+
+
+def as_root(exe, shots):
+    work = tempfile.mkdtemp(prefix="hm-sni-")
+    for copy, catalogue in (("a", CATALOGUE), ("b", "[B]\n/tmp=other\n")):
+        os.makedirs(os.path.join(work, copy, "ini"))
+        shutil.copy(exe, os.path.join(work, copy, "hollowmere"))
+        with open(os.path.join(work, copy, "ini", "command.ini"), "w", encoding="utf-8") as f:
+            f.write(catalogue)
+    for sub in ("home", "run", "shots"):
+        os.makedirs(os.path.join(work, sub))
+    shutil.copy(os.path.abspath(__file__), os.path.join(work, "sni_host.py"))
+    for root, dirs, files in os.walk(work):
+        for name in dirs + files + ["."]:
+            os.chown(os.path.join(root, name), NOBODY, NOBODY)
+    os.chmod(os.path.join(work, "run"), 0o700)
+    os.chmod(work, 0o755)
+    try:
+        result = subprocess.run(
+            ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+             "dbus-run-session", "--", sys.executable, os.path.join(work, "sni_host.py"),
+             "--inside", work],
+            env={"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LANG": "C.UTF-8"}, timeout=240)
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            for shot in glob.glob(os.path.join(work, "shots", "*.png")):
+                shutil.copy(shot, shots)
+        if result.returncode != 0:
+            for log in sorted(glob.glob(os.path.join(work, "*.log"))):
+                with open(log, encoding="utf-8", errors="replace") as f:
+                    tail = f.read()[-3000:]
+                print(f"---- {os.path.basename(log)}\n{tail}", file=sys.stderr)
+        return result.returncode
+    finally:
+        if not os.environ.get("HM_KEEP_WORK"):
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("kept " + work, file=sys.stderr)
+
+
+# ---- Inside the session, as nobody ----
+
+from gi.repository import Gio, GLib  # noqa: E402  (Debian's python3-gi)
+
+
+class Session:
+    def __init__(self, work):
+        self.work = work
+        self.procs = {}
+        self.env = dict(os.environ, HOME=os.path.join(work, "home"),
+                        XDG_RUNTIME_DIR=os.path.join(work, "run"),
+                        WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                        WLR_LIBINPUT_NO_DEVICES="1", XDG_SESSION_TYPE="wayland")
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def start(self, name, argv, **extra):
+        log = open(os.path.join(self.work, name + ".log"), "w")
+        env = dict(self.env, **extra)
+        self.procs[name] = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                            cwd=self.work)
+        return self.procs[name]
+
+    def stop(self, name):
+        proc = self.procs.pop(name, None)
+        if proc and proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+    def stop_all(self):
+        for name in list(self.procs)[::-1]:
+            self.stop(name)
+
+    def call(self, dest, path, iface, method, args=None, reply=None):
+        return self.bus.call_sync(dest, path, iface, method, args,
+                                  GLib.VariantType(reply) if reply else None,
+                                  Gio.DBusCallFlags.NONE, 5000, None).unpack()
+
+    def registered_items(self):
+        try:
+            return self.call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                             "org.freedesktop.DBus.Properties", "Get",
+                             GLib.Variant("(ss)", ("org.kde.StatusNotifierWatcher",
+                                                   "RegisteredStatusNotifierItems")))[0]
+        except GLib.Error:
+            return []
+
+    def item_of(self, pid):
+        """The registered item of the program with this process id."""
+        for item in self.registered_items():
+            service = item.split("/")[0]
+            try:
+                owner_pid = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                      "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                      GLib.Variant("(s)", (service,)))[0]
+            except GLib.Error:
+                continue
+            if owner_pid == pid:
+                return item
+        return None
+
+    def sway(self, *args):
+        out = subprocess.run(["swaymsg", "-r", *args], env=self.env, capture_output=True,
+                             text=True, timeout=10)
+        return json.loads(out.stdout) if out.stdout.strip() else None
+
+    def windows(self):
+        """(pid, focused) of every mapped window."""
+        found = []
+
+        def walk(node):
+            if node.get("pid") and node.get("type") in ("con", "floating_con"):
+                found.append((node["pid"], node.get("focused", False)))
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                walk(child)
+        walk(self.sway("-t", "get_tree"))
+        return found
+
+    def focused_pid(self):
+        for pid, focused in self.windows():
+            if focused:
+                return pid
+        return None
+
+    def shot(self, name):
+        subprocess.run(["grim", os.path.join(self.work, "shots", name + ".png")], env=self.env,
+                       timeout=20, check=False)
+
+    def keys(self, *args):
+        subprocess.run(["wtype", *args], env=self.env, timeout=10, check=True)
+
+
+class Pointer:
+    """A VNC client that only moves and clicks: wayvnc turns it into a
+    virtual pointer, the only pointer a headless seat has."""
+
+    def __init__(self, port):
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=5)
+        self.sock.recv(12)
+        self.sock.sendall(b"RFB 003.008\n")
+        count = self.sock.recv(1)[0]
+        if 1 not in self.sock.recv(count):
+            fail("wayvnc asks for a password")
+        self.sock.sendall(b"\x01")
+        self._recv(4)
+        self.sock.sendall(b"\x01")
+        init = self._recv(24)
+        self._recv(struct.unpack(">I", init[20:24])[0])
+
+    def _recv(self, n):
+        data = b""
+        while len(data) < n:
+            data += self.sock.recv(n - len(data))
+        return data
+
+    def click(self, x, y, button=1):
+        mask = {1: 1, 2: 2, 3: 4}[button]
+        for m in (0, mask, 0):
+            self.sock.sendall(struct.pack(">BBHH", 5, m, x, y))
+            time.sleep(0.05)
+
+
+def read_pcap(path):
+    """The D-Bus messages of a dbus-monitor --pcap capture."""
+    with open(path, "rb") as f:
+        data = f.read()
+    messages, offset = [], 24
+    while offset + 16 <= len(data):
+        length = struct.unpack("<I", data[offset + 8:offset + 12])[0]
+        blob = data[offset + 16:offset + 16 + length]
+        offset += 16 + length
+        if len(blob) == length:
+            try:
+                messages.append(Gio.DBusMessage.new_from_blob(blob, Gio.DBusCapabilityFlags.NONE))
+            except GLib.Error:
+                pass
+    return messages
+
+
+def host_shows(label):
+    """A label as a dbusmenu host shows it: "__" is "_", any other "_" is
+    dropped (the first marks the access key)."""
+    shown, key, i = "", None, 0
+    while i < len(label):
+        if label[i] == "_" and i + 1 < len(label):
+            if label[i + 1] == "_":
+                shown += "_"
+            else:
+                key = key or label[i + 1]
+                shown += label[i + 1]
+            i += 2
+        elif label[i] == "_":
+            i += 1
+        else:
+            shown += label[i]
+            i += 1
+    return shown, key
+
+
+def layouts_received(capture, host_pid, session):
+    """The GetLayout answers that the host's connection received."""
+    messages = read_pcap(capture)
+    calls = {}
+    host_names = set()
+    for m in messages:
+        if m.get_member() == "GetLayout" and m.get_interface() == "com.canonical.dbusmenu":
+            calls[(m.get_sender(), m.get_serial())] = m
+    for (sender, _serial) in calls:
+        try:
+            pid = session.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                               GLib.Variant("(s)", (sender,)))[0]
+        except GLib.Error:
+            continue
+        if pid == host_pid:
+            host_names.add(sender)
+    replies = []
+    for m in messages:
+        if m.get_message_type() != Gio.DBusMessageType.METHOD_RETURN:
+            continue
+        if (m.get_destination(), m.get_reply_serial()) in calls and m.get_destination() in host_names:
+            replies.append(m.get_body().unpack()[1])
+    return replies
+
+
+def menu_of(layout):
+    """[(caption, [captions])] of a whole-menu layout, as the host shows it."""
+    def shown(node):
+        props = node[1]
+        return props.get("visible", True) and props.get("type", "standard") != "separator"
+    menu = []
+    for section in (c for c in layout[2] if shown(c)):
+        menu.append((host_shows(section[1].get("label", ""))[0],
+                     [host_shows(e[1].get("label", ""))[0] for e in section[2] if shown(e)]))
+    return menu
+
+
+def inside(work):
+    s = Session(work)
+    try:
+        with open(os.path.join(work, "sway.conf"), "w") as f:
+            f.write("xwayland disable\n")
+        s.start("sway", ["sway", "-c", os.path.join(work, "sway.conf")])
+        socket_path = wait_until("sway", lambda: glob.glob(os.path.join(work, "run", "wayland-*[0-9]")))
+        s.env["WAYLAND_DISPLAY"] = os.path.basename(socket_path[0])
+        s.env["SWAYSOCK"] = wait_until(
+            "sway's socket", lambda: (glob.glob(os.path.join(work, "run", "sway-ipc.*.sock")) or [None])[0])
+        wait_until("sway to answer", lambda: s.sway("-t", "get_version"))
+        s.start("wayvnc", ["wayvnc", "127.0.0.1", "5979"])
+        capture = os.path.join(work, "bus.pcap")
+        s.start("monitor", ["sh", "-c", f"exec dbus-monitor --session --pcap > {capture}"])
+        time.sleep(0.5)
+
+        # The program starts first, as from the login's autostart.
+        app = dict(QT_QPA_PLATFORM="wayland")
+        first = s.start("first", [os.path.join(work, "a", "hollowmere")], **app)
+        wait_until("the first window", lambda: first.pid in [p for p, _ in s.windows()])
+
+        with open(os.path.join(work, "waybar.json"), "w") as f:
+            json.dump({"layer": "top", "position": "top", "height": 30,
+                       "modules-left": ["tray"], "tray": {"icon-size": 22, "spacing": 8}}, f)
+        with open(os.path.join(work, "waybar.css"), "w") as f:
+            f.write("window#waybar { background: #303030; }\n")
+        bar = ["waybar", "-c", os.path.join(work, "waybar.json"), "-s",
+               os.path.join(work, "waybar.css")]
+        waybar = s.start("waybar", bar)
+        wait_until("the icon to register with waybar", lambda: s.item_of(first.pid))
+        print("ok: the icon appears when waybar starts after the program")
+
+        pointer = Pointer(5979)
+        time.sleep(1.0)
+        pointer.click(12, 15, 3)  # the first icon: its menu
+        time.sleep(1.0)
+        s.shot("waybar-menu")
+        pointer.click(40, 45, 1)  # the first section opens
+        time.sleep(1.0)
+        s.shot("waybar-submenu")
+        pointer.click(900, 15, 1)  # the empty bar: the menu closes
+        time.sleep(0.5)
+
+        layouts = wait_until("waybar to read the menu",
+                             lambda: layouts_received(capture, waybar.pid, s))
+        for layout in layouts:
+            if layout[0] == 0:
+                got = menu_of(layout)
+                if got != EXPECTED:
+                    fail(f"waybar received {got}, expected {EXPECTED}")
+        print("ok: the labels waybar receives decode to the captions exactly")
+
+        # A second copy's window covers the first; a click on the first's
+        # icon fronts it.
+        second = s.start("second", [os.path.join(work, "b", "hollowmere")], **app)
+        wait_until("the second copy's icon", lambda: s.item_of(second.pid))
+        wait_until("the second window in front", lambda: s.focused_pid() == second.pid)
+        s.shot("covered")
+        pointer.click(12, 15, 1)
+        wait_until("the first window in front", lambda: s.focused_pid() == first.pid)
+        print("ok: activating the icon fronts a covered window")
+
+        # The panel restarts: both icons come back.
+        s.stop("waybar")
+        wait_until("the items to go", lambda: not s.item_of(first.pid), 10)
+        waybar = s.start("waybar", bar)
+        wait_until("the icons to register again",
+                   lambda: s.item_of(first.pid) and s.item_of(second.pid))
+        print("ok: the icons come back after waybar restarts")
+        s.stop("second")
+
+        # Minimised through the window menu: hidden, as the icon is shown.
+        wait_until("the first window focused",
+                   lambda: s.focused_pid() == first.pid or pointer.click(12, 15, 1))
+        s.keys("-M", "shift", "-k", "F10", "-m", "shift")
+        time.sleep(0.5)
+        s.keys("-k", "n")
+        wait_until("the window to hide", lambda: first.pid not in [p for p, _ in s.windows()])
+        s.shot("hidden")
+        pointer.click(12, 15, 1)
+        wait_until("the window back", lambda: s.focused_pid() == first.pid)
+        print("ok: hidden to the tray and back with a click")
+
+        # Hidden again, then the panel goes: the window must not be stranded.
+        s.keys("-M", "shift", "-k", "F10", "-m", "shift")
+        time.sleep(0.5)
+        s.keys("-k", "n")
+        wait_until("the window to hide", lambda: first.pid not in [p for p, _ in s.windows()])
+        s.stop("waybar")
+        wait_until("the window to come back", lambda: first.pid in [p for p, _ in s.windows()])
+        print("ok: a hidden window comes back when the panel goes")
+        if first.poll() is not None:
+            fail("the program ended")
+    finally:
+        s.stop_all()
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 3 and sys.argv[1] == "--inside":
+        sys.exit(inside(sys.argv[2]))
+    if len(sys.argv) < 2:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    if os.getuid() != 0:
+        print("sni_host.py runs as root (it runs sway as nobody)", file=sys.stderr)
+        sys.exit(77)
+    sys.exit(as_root(os.path.abspath(sys.argv[1]), sys.argv[2] if len(sys.argv) > 2 else None))
