@@ -1,6 +1,7 @@
 #include "ui/menus.h"
 
 #include <algorithm>
+#include <bitset>
 #include <iterator>
 
 #include "ui/forms.h"
@@ -143,10 +144,11 @@ char16_t AccessKeyOf(std::u16string_view caption) {
 
 std::vector<std::u16string> AssignAccessKeys(const std::vector<std::u16string>& captions) {
     std::vector<std::u16string> result = captions;
-    std::u16string used;
+    // Letters and digits taken so far, by their upper-case form.
+    std::bitset<128> used;
     for (const auto& caption : captions) {
-        if (char16_t key = AccessKeyOf(caption))
-            used.push_back(key);
+        if (char16_t key = AccessKeyOf(caption); key < used.size())
+            used.set(key);
     }
     for (auto& caption : result) {
         if (caption == u"-" || AccessKeyOf(caption) != 0)
@@ -157,9 +159,9 @@ std::vector<std::u16string> AssignAccessKeys(const std::vector<std::u16string>& 
                 ++i;  // skip the literal "&&"
                 continue;
             }
-            if (!CanBeKey(c) || used.find(Upper(c)) != std::u16string::npos)
+            if (!CanBeKey(c) || used.test(Upper(c)))
                 continue;
-            used.push_back(Upper(c));
+            used.set(Upper(c));
             caption.insert(i, 1, u'&');
             break;
         }

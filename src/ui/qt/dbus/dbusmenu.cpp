@@ -66,6 +66,101 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuLayout& layout
     return arg;
 }
 
+namespace {
+const QString kLabel = QStringLiteral("label");
+const QString kEnabled = QStringLiteral("enabled");
+const QString kVisible = QStringLiteral("visible");
+const QString kType = QStringLiteral("type");
+const QString kChildrenDisplay = QStringLiteral("children-display");
+const QString kSeparator = QStringLiteral("separator");
+const QString kSubmenu = QStringLiteral("submenu");
+
+// Which of the properties an entry has that a host asked for; no names
+// asks for all.
+unsigned Wanted(const QStringList& names) {
+    if (names.isEmpty())
+        return DBusMenuProperties::kAll;
+    unsigned wanted = 0;
+    for (const QString& name : names) {
+        if (name == kLabel)
+            wanted |= DBusMenuProperties::kLabel;
+        else if (name == kEnabled)
+            wanted |= DBusMenuProperties::kEnabled;
+        else if (name == kVisible)
+            wanted |= DBusMenuProperties::kVisible;
+        else if (name == kType)
+            wanted |= DBusMenuProperties::kType;
+        else if (name == kChildrenDisplay)
+            wanted |= DBusMenuProperties::kChildrenDisplay;
+    }
+    return wanted;
+}
+}  // namespace
+
+QVariantMap DBusMenuProperties::ToMap() const {
+    QVariantMap map;
+    if (present & kLabel)
+        map.insert(hm::ui::qt::kLabel, label);
+    if (present & kEnabled)
+        map.insert(hm::ui::qt::kEnabled, enabled);
+    if (present & kVisible)
+        map.insert(hm::ui::qt::kVisible, visible);
+    if (present & kType)
+        map.insert(hm::ui::qt::kType, separator ? kSeparator : QStringLiteral("standard"));
+    if (present & kChildrenDisplay)
+        map.insert(hm::ui::qt::kChildrenDisplay, kSubmenu);
+    return map;
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuNode& node) {
+    arg.beginStructure();
+    arg << node.id;
+    const DBusMenuProperties& p = node.properties;
+    arg.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QDBusVariant>());
+    const auto entry = [&](const QString& name, const QVariant& value) {
+        arg.beginMapEntry();
+        arg << name << QDBusVariant(value);
+        arg.endMapEntry();
+    };
+    if (p.present & DBusMenuProperties::kLabel)
+        entry(kLabel, p.label);
+    if (p.present & DBusMenuProperties::kEnabled)
+        entry(kEnabled, p.enabled);
+    if (p.present & DBusMenuProperties::kVisible)
+        entry(kVisible, p.visible);
+    if (p.present & DBusMenuProperties::kType)
+        entry(kType, p.separator ? kSeparator : QStringLiteral("standard"));
+    if (p.present & DBusMenuProperties::kChildrenDisplay)
+        entry(kChildrenDisplay, kSubmenu);
+    arg.endMap();
+    arg.beginArray(QMetaType::fromType<QDBusVariant>());
+    for (const auto& child : node.children)
+        arg << QDBusVariant(QVariant::fromValue(DBusMenuNodeRef{&child}));
+    arg.endArray();
+    arg.endStructure();
+    return arg;
+}
+
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuNodeRef& ref) {
+    static const DBusMenuNode none;
+    return arg << (ref.node ? *ref.node : none);
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuNodeRef& ref) {
+    DBusMenuNode ignored;
+    arg >> ignored;
+    ref.node = nullptr;
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuNode& node) {
+    // Only ever written: a reader takes a DBusMenuLayout.
+    DBusMenuLayout layout;
+    arg >> layout;
+    node.id = layout.id;
+    return arg;
+}
+
 QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuItemProperties& item) {
     arg.beginStructure();
     arg << item.id << item.properties;
@@ -97,6 +192,8 @@ const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuEvent& event) 
 void RegisterDBusMenuTypes() {
     static std::once_flag once;
     std::call_once(once, [] {
+        qDBusRegisterMetaType<DBusMenuNode>();
+        qDBusRegisterMetaType<DBusMenuNodeRef>();
         qDBusRegisterMetaType<DBusMenuLayout>();
         qDBusRegisterMetaType<DBusMenuItemProperties>();
         qDBusRegisterMetaType<QList<DBusMenuItemProperties>>();
@@ -108,12 +205,6 @@ void RegisterDBusMenuTypes() {
 // ---- The exporter ----
 
 namespace {
-
-const QString kLabel = QStringLiteral("label");
-const QString kEnabled = QStringLiteral("enabled");
-const QString kVisible = QStringLiteral("visible");
-const QString kType = QStringLiteral("type");
-const QString kChildrenDisplay = QStringLiteral("children-display");
 
 QString Q16(const std::u16string& s) {
     return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
@@ -244,12 +335,14 @@ void DBusMenuExporter::Forget(const void* node) {
     const auto it = ids_.find(node);
     if (it == ids_.end())
         return;
+    DropCachedLayout();
     nodes_.erase(it->second);
     ids_.erase(it);
 }
 
 void DBusMenuExporter::LayoutChanged(const void*) {
     ++revision_;
+    DropCachedLayout();
     // Only hosts that read the layout need telling, and once for a burst of
     // changes (a whole catalogue is loaded entry by entry).
     if (!layoutRead_ || updatePending_ || path_.isEmpty())
@@ -273,34 +366,43 @@ void DBusMenuExporter::SendLayoutUpdated() {
     bus_.send(signal);
 }
 
-QVariantMap DBusMenuExporter::Properties(const void* node, const DBusMenuEntry* entry,
-                                         const QStringList& names) const {
-    QVariantMap properties;
-    const auto put = [&](const QString& name, QVariant value) {
-        if (names.isEmpty() || names.contains(name))
-            properties.insert(name, std::move(value));
-    };
+DBusMenuProperties DBusMenuExporter::Properties(const void* node, const DBusMenuEntry* entry,
+                                                unsigned names) const {
+    DBusMenuProperties p;
     if (node == model_.Root() || !entry) {
-        put(kChildrenDisplay, QStringLiteral("submenu"));
-        return properties;
+        p.submenu = true;
+        p.present = DBusMenuProperties::kChildrenDisplay & names;
+        return p;
     }
+    // What the protocol assumes when an entry leaves a property out is left
+    // out: enabled, visible, the standard type, no submenu.
+    unsigned present = 0;
     if (entry->separator) {
-        put(kType, QStringLiteral("separator"));
+        p.separator = true;
+        present |= DBusMenuProperties::kType;
     } else {
-        put(kLabel, Q16(entry->label));
-        if (entry->submenu)
-            put(kChildrenDisplay, QStringLiteral("submenu"));
+        p.label = Q16(entry->label);
+        present |= DBusMenuProperties::kLabel;
+        if (entry->submenu) {
+            p.submenu = true;
+            present |= DBusMenuProperties::kChildrenDisplay;
+        }
     }
-    if (!entry->enabled)
-        put(kEnabled, false);
-    if (!entry->visible)
-        put(kVisible, false);
-    return properties;
+    if (!entry->enabled) {
+        p.enabled = false;
+        present |= DBusMenuProperties::kEnabled;
+    }
+    if (!entry->visible) {
+        p.visible = false;
+        present |= DBusMenuProperties::kVisible;
+    }
+    p.present = present & names;
+    return p;
 }
 
-DBusMenuLayout DBusMenuExporter::Layout(const void* node, const DBusMenuEntry* entry, int depth,
-                                        const QStringList& names) {
-    DBusMenuLayout layout;
+DBusMenuNode DBusMenuExporter::Layout(const void* node, const DBusMenuEntry* entry, int depth,
+                                      unsigned names) {
+    DBusMenuNode layout;
     layout.id = IdOf(node);
     layout.properties = Properties(node, entry, names);
     if (depth == 0)
@@ -317,7 +419,7 @@ QDBusMessage DBusMenuExporter::GetLayout(const QDBusMessage& call) {
     const int parentId = args.at(0).toInt();
     // Any negative depth means the whole tree, as every host reads it.
     const int depth = std::max(args.at(1).toInt(), -1);
-    const QStringList names = args.at(2).toStringList();
+    const unsigned names = Wanted(args.at(2).toStringList());
     const void* node = NodeOf(parentId);
     const DBusMenuEntry* entry = nullptr;
     if (node && node != model_.Root()) {
@@ -330,17 +432,23 @@ QDBusMessage DBusMenuExporter::GetLayout(const QDBusMessage& call) {
     if (!node)
         return dbus::InvalidArgs(call, QStringLiteral("Unknown menu entry %1").arg(parentId));
     layoutRead_ = true;
-    // The entry's own layout comes first: its level may drop it meanwhile.
-    const DBusMenuEntry copy = entry ? *entry : DBusMenuEntry{};
     QDBusMessage reply = call.createReply(revision_);
-    reply << QVariant::fromValue(Layout(node, entry ? &copy : nullptr, depth, names));
+    const CachedLayout& c = cached_;
+    if (!c.layout.isValid() || c.parent != parentId || c.depth != depth || c.names != names ||
+        c.revision != revision_) {
+        // The entry's own layout comes first: its level may drop it meanwhile.
+        const DBusMenuEntry copy = entry ? *entry : DBusMenuEntry{};
+        cached_ = {parentId, depth, names, revision_,
+                   QVariant::fromValue(Layout(node, entry ? &copy : nullptr, depth, names))};
+    }
+    reply << cached_.layout;
     return reply;
 }
 
 QDBusMessage DBusMenuExporter::GetGroupProperties(const QDBusMessage& call) {
     const QList<QVariant> args = call.arguments();
     const QList<int> ids = qdbus_cast<QList<int>>(args.at(0));
-    const QStringList names = args.at(1).toStringList();
+    const unsigned names = Wanted(args.at(1).toStringList());
     QList<DBusMenuItemProperties> result;
     const auto add = [&](int id) {
         const void* node = NodeOf(id);
@@ -349,7 +457,7 @@ QDBusMessage DBusMenuExporter::GetGroupProperties(const QDBusMessage& call) {
         const DBusMenuEntry* entry = node == model_.Root() ? nullptr : model_.Entry(node);
         if (node != model_.Root() && !entry)
             return;
-        result.append({id, Properties(node, entry, names)});
+        result.append({id, Properties(node, entry, names).ToMap()});
     };
     if (ids.isEmpty()) {
         // An empty list asks for every entry the host knows of.
@@ -377,7 +485,7 @@ QDBusMessage DBusMenuExporter::GetProperty(const QDBusMessage& call) {
         return dbus::InvalidArgs(call, QStringLiteral("Unknown menu entry %1").arg(id));
     if (!KnownProperty(name))
         return dbus::InvalidArgs(call, QStringLiteral("Unknown property %1").arg(name));
-    const QVariantMap properties = Properties(node, entry, {name});
+    const QVariantMap properties = Properties(node, entry, Wanted({name})).ToMap();
     const auto it = properties.find(name);
     if (it != properties.end())
         return call.createReply(QVariant::fromValue(QDBusVariant(*it)));

@@ -49,7 +49,42 @@ class DBusMenuModel {
     virtual void Click(const void* node) = 0;
 };
 
-// The layout of one entry and, to the depth asked for, those below it.
+// The properties of one entry that an answer carries, written straight into
+// the message: a whole catalogue's layout goes out without a map per entry.
+struct DBusMenuProperties {
+    enum Name : unsigned {
+        kLabel = 1,
+        kEnabled = 2,
+        kVisible = 4,
+        kType = 8,
+        kChildrenDisplay = 16,
+        kAll = 31
+    };
+    unsigned present = 0;
+    QString label;
+    bool enabled = true;
+    bool visible = true;
+    bool separator = false;
+    bool submenu = false;
+    QVariantMap ToMap() const;
+};
+// An answer's layout of one entry and, to the depth asked for, those below.
+struct DBusMenuNode {
+    int id = 0;
+    DBusMenuProperties properties;
+    QList<DBusMenuNode> children;
+};
+// A node below another, written in place: the answer's children go out
+// without a copy of each in a variant of its own.
+struct DBusMenuNodeRef {
+    const DBusMenuNode* node = nullptr;
+};
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuNode& node);
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuNode& node);
+QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuNodeRef& ref);
+const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuNodeRef& ref);
+
+// The layout of one entry and those below it, as a host reads it.
 struct DBusMenuLayout {
     int id = 0;
     QVariantMap properties;
@@ -103,10 +138,9 @@ class DBusMenuExporter : public QDBusVirtualObject {
     int IdOf(const void* node);
     // The node with this number, or nullptr. 0 is the root.
     const void* NodeOf(int id) const;
-    DBusMenuLayout Layout(const void* node, const DBusMenuEntry* entry, int depth,
-                          const QStringList& names);
-    QVariantMap Properties(const void* node, const DBusMenuEntry* entry,
-                           const QStringList& names) const;
+    DBusMenuNode Layout(const void* node, const DBusMenuEntry* entry, int depth, unsigned names);
+    DBusMenuProperties Properties(const void* node, const DBusMenuEntry* entry,
+                                  unsigned names) const;
     QDBusMessage GetLayout(const QDBusMessage& call);
     QDBusMessage GetGroupProperties(const QDBusMessage& call);
     QDBusMessage GetProperty(const QDBusMessage& call);
@@ -118,6 +152,7 @@ class DBusMenuExporter : public QDBusVirtualObject {
     // Handles one event; false when the id is unknown.
     bool HandleEvent(int id, const QString& eventId);
     void SendLayoutUpdated();
+    void DropCachedLayout() { cached_ = {}; }
 
     DBusMenuModel& model_;
     QDBusConnection bus_;
@@ -128,10 +163,21 @@ class DBusMenuExporter : public QDBusVirtualObject {
     uint revision_ = 1;
     bool layoutRead_ = false;
     bool updatePending_ = false;
+    // The last layout answered, kept until the menu changes: hosts read the
+    // same whole layout again and again.
+    struct CachedLayout {
+        int parent = 0;
+        int depth = 0;
+        unsigned names = 0;
+        uint revision = 0;
+        QVariant layout;
+    } cached_;
 };
 
 }  // namespace hm::ui::qt
 
+Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuNode)
+Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuNodeRef)
 Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuLayout)
 Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuItemProperties)
 Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuEvent)
