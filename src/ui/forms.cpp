@@ -69,11 +69,13 @@ bool TForm::Visible() const {
 }
 
 void TForm::SetVisible(bool visible) {
-    peer_->SetVisible(visible);
     // A form shown while the application is not minimised comes back in the
     // state it had before it went to the tray.
-    if (visible && !(Application && Application->Minimized()))
-        peer_->Unminimize();
+    if (visible && !(Application && Application->Minimized())) {
+        peer_->ShowRestored();
+    } else {
+        peer_->SetVisible(visible);
+    }
 }
 
 void TForm::Show() {

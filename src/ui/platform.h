@@ -1,7 +1,7 @@
 // The seam between the portable components and one platform's widgets. The
 // components keep their own state and tell their peer what to show; the peer
 // reports the user's actions back through the component's public operations.
-// One implementation per platform (ui/qt, later ui/win32).
+// One implementation per platform (ui/qt, ui/win32).
 #pragma once
 
 #include <cstddef>
@@ -67,6 +67,11 @@ class FormPeer {
     // Centres the window on the primary screen.
     virtual void CenterOnScreen() = 0;
     virtual void SetVisible(bool visible) = 0;
+    // Shows the window in the state it had before it was minimised.
+    virtual void ShowRestored() {
+        SetVisible(true);
+        Unminimize();
+    }
     virtual bool Visible() = 0;
     virtual void BringToTop() = 0;
     virtual TWindowState WindowState() = 0;

@@ -158,6 +158,16 @@ void QtFormPeer::SetVisible(bool visible) {
     applying_ = false;
 }
 
+void QtFormPeer::ShowRestored() {
+    // The state goes first: a hidden X11 window carries it in a property
+    // that it is mapped with, which no window manager may be there to
+    // change afterwards.
+    if (!window_->isVisible())
+        Unminimize();
+    SetVisible(true);
+    Unminimize();
+}
+
 bool QtFormPeer::Visible() {
     return window_->isVisible();
 }

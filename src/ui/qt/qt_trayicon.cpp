@@ -10,6 +10,7 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QtEndian>
 #include <unordered_map>
@@ -139,6 +140,8 @@ class TrayHost : public QObject {
 
   public slots:
     void HostsChanged() { AskForHost(); }
+    // An XEmbed notification area came or went.
+    void XEmbedTrayChanged() { Changed(); }
 
   private:
     // Puts the item and its menu on the bus; false without a session bus.
@@ -272,6 +275,15 @@ class TrayHost : public QObject {
                 xembed_->setContextMenu(MenuOf(*menu_));
             connect(xembed_.get(), &QSystemTrayIcon::activated, this,
                     [this](QSystemTrayIcon::ActivationReason reason) { peer_.Activated(reason); });
+            // X11 tells when the notification area goes or another comes;
+            // the platform's native interface is a QObject that only a
+            // private header declares, hence the signal by name.
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                auto* native =
+                    reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+                connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this,
+                        SLOT(XEmbedTrayChanged()));
+            }
         }
         xembed_->show();
         Changed();

@@ -44,6 +44,7 @@ class QtFormPeer : public platform::FormPeer {
     void SetFont(const TFont& font) override;
     void CenterOnScreen() override;
     void SetVisible(bool visible) override;
+    void ShowRestored() override;
     bool Visible() override;
     void BringToTop() override;
     TWindowState WindowState() override;
