@@ -27,6 +27,7 @@ done
 sleep 2
 count() {
     timeout -s INT "$seconds" strace -c -f -p "$app" -o "$work/strace" >/dev/null 2>&1 || true
+    [ -n "${HM_IDLE_RAW:-}" ] && cat "$work/strace"
     calls=$(awk '/^100.00|total/ {print $(NF-1)}' "$work/strace" | tail -1)
     echo "$1: ${calls:-0} system calls in $seconds s"
     grep -vE "^(%|-|100.00|strace)" "$work/strace" | grep -v total | awk "NF {print \"  \" \$NF \": \" \$(NF-1)}" || true
