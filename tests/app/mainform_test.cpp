@@ -104,6 +104,12 @@ TEST_P(Catalogue, ListAndTrayMenuShowTheFileInItsOrder) {
     EXPECT_TRUE(recorder_.boxes.empty());
     EXPECT_EQ(hm::test::ListContents(*form_->ListViewCommands), c.list);
     EXPECT_EQ(hm::test::MenuContents(*form_->PopupMenu1), c.menu);
+    // The same menu as a StatusNotifierItem panel reads it over D-Bus.
+    if (std::getenv("HM_SNI_WATCHER")) {
+        const auto read = hm::test::TrayMenuOverDBus(*form_->TrayIcon1);
+        ASSERT_TRUE(read) << "no watcher took the icon";
+        EXPECT_EQ(*read, c.menu);
+    }
 
     auto& items = form_->ListViewCommands->Items();
     std::vector<std::u16string> commands;

@@ -4,6 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QTreeView>
@@ -13,6 +16,7 @@
 
 #include "core/ustring.h"
 #include "ui/forms.h"
+#include "ui/qt/dbus/dbusmenu.h"
 #include "ui/qt/qtpeers.h"
 
 namespace hm::test {
@@ -49,6 +53,62 @@ std::vector<Shown> MenuContents(ui::TPopupMenu& menu) {
         result.push_back(level);
     }
     return result;
+}
+
+std::u16string DBusMenuShows(std::u16string_view label, char16_t* key) {
+    std::u16string shown;
+    for (size_t i = 0; i < label.size(); ++i) {
+        if (label[i] != u'_') {
+            shown.push_back(label[i]);
+        } else if (i + 1 < label.size()) {
+            if (label[i + 1] != u'_' && key && !*key)
+                *key = label[i + 1];
+            shown.push_back(label[++i]);
+        }
+    }
+    return shown;
+}
+
+std::optional<std::vector<Shown>> TrayMenuOverDBus(ui::TTrayIcon& icon) {
+    auto& peer = ui::qt::PeerOf(icon);
+    if (!WaitFor([&] { return peer.Registered(); }))
+        return std::nullopt;
+    ui::qt::RegisterDBusMenuTypes();
+    static QDBusConnection panel =
+        QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("hm-panel"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        peer.ServiceName(), QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
+        QStringLiteral("GetLayout"));
+    call << 0 << -1 << QStringList();
+    // The menu answers on this thread: wait with its events going.
+    const QDBusMessage reply = panel.call(call, QDBus::BlockWithGui, 5000);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+        return std::nullopt;
+    ui::qt::DBusMenuLayout layout;
+    reply.arguments().at(1).value<QDBusArgument>() >> layout;
+    const auto label = [](const ui::qt::DBusMenuLayout& node) {
+        return DBusMenuShows(U(node.properties.value(QStringLiteral("label")).toString()));
+    };
+    const auto shown = [](const ui::qt::DBusMenuLayout& node) {
+        return node.properties.value(QStringLiteral("visible"), true).toBool() &&
+               node.properties.value(QStringLiteral("type")).toString() !=
+                   QLatin1String("separator");
+    };
+    std::vector<Shown> menu;
+    for (const auto& section : layout.children) {
+        if (!shown(section))
+            continue;
+        Shown level{label(section),
+                    {},
+                    section.properties.value(QStringLiteral("children-display")).toString() ==
+                        QLatin1String("submenu")};
+        for (const auto& entry : section.children) {
+            if (shown(entry))
+                level.entries.push_back(label(entry));
+        }
+        menu.push_back(level);
+    }
+    return menu;
 }
 
 bool WaitFor(const std::function<bool()>& pred, int milliseconds) {

@@ -5,12 +5,14 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "ui/comctrls.h"
 #include "ui/dialogs.h"
+#include "ui/extctrls.h"
 #include "ui/menus.h"
 #include "ui/shellapi.h"
 #include "uitest.h"
@@ -19,6 +21,13 @@ namespace hm::test {
 
 std::vector<Shown> ListContents(ui::TListView& view);
 std::vector<Shown> MenuContents(ui::TPopupMenu& menu);
+
+// A dbusmenu label as a panel shows it: "__" is "_", any other "_" is
+// dropped; the first of those marks the access key, returned in key.
+std::u16string DBusMenuShows(std::u16string_view label, char16_t* key = nullptr);
+// The tray icon's menu as a StatusNotifierItem panel reads it over D-Bus
+// (from a connection of its own); nullopt when no watcher took the icon.
+std::optional<std::vector<Shown>> TrayMenuOverDBus(ui::TTrayIcon& icon);
 
 // Waits (processing events) until pred is true or the time is up.
 bool WaitFor(const std::function<bool()>& pred, int milliseconds = 5000);

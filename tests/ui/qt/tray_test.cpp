@@ -44,25 +44,6 @@ const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 
 // ---- The label markup ----
 
-// What a dbusmenu host shows for a label, and the key it underlines.
-std::u16string HostShows(std::u16string_view label, char16_t* key = nullptr) {
-    std::u16string shown;
-    for (size_t i = 0; i < label.size(); ++i) {
-        if (label[i] == u'_' && i + 1 < label.size()) {
-            if (label[i + 1] != u'_' && key && !*key)
-                *key = label[i + 1];
-            if (label[i + 1] == u'_')
-                shown.push_back(u'_');
-            else
-                shown.push_back(label[i + 1]);
-            ++i;
-        } else if (label[i] != u'_') {
-            shown.push_back(label[i]);
-        }
-    }
-    return shown;
-}
-
 TEST(DBusMenuLabel, UnderscoresDoubledKeyMarkedAmpersandsAsWritten) {
     struct Case {
         std::u16string markup;  // the platform menus' markup
@@ -88,6 +69,17 @@ TEST(DBusMenuLabel, UnderscoresDoubledKeyMarkedAmpersandsAsWritten) {
 }
 
 // ---- A session of the test's own ----
+
+// Records the menu's LayoutUpdated signals.
+class SignalLog : public QObject {
+    Q_OBJECT
+
+  public:
+    std::vector<std::pair<uint, int>> updates;
+
+  public slots:
+    void LayoutUpdated(uint revision, int parent) { updates.emplace_back(revision, parent); }
+};
 
 QDBusConnection Client() {
     static QDBusConnection client =
@@ -214,8 +206,8 @@ std::vector<HostEntry> Read(const DBusMenuLayout& level) {
     std::vector<HostEntry> entries;
     for (const auto& child : level.children) {
         HostEntry e;
-        e.caption =
-            HostShows(U(child.properties.value(QStringLiteral("label")).toString()), &e.key);
+        e.caption = hm::test::DBusMenuShows(
+            U(child.properties.value(QStringLiteral("label")).toString()), &e.key);
         e.separator =
             child.properties.value(QStringLiteral("type")).toString() == QLatin1String("separator");
         e.submenu = child.properties.value(QStringLiteral("children-display")).toString() ==
@@ -369,6 +361,35 @@ TEST_F(Tray, TheItemShowsTheIconTitleAndMenu) {
     const auto& first = pixmaps.front();
     const int centre = ((first.height / 2) * first.width + first.width / 2) * 4;
     EXPECT_EQ(static_cast<unsigned char>(first.data.at(centre)), 0xFF);
+}
+
+TEST_F(Tray, AChangeAfterTheLayoutWasReadIsAnnouncedOnce) {
+    TMenuItem* work = Add(menu_->Items(), u"Work");
+    Add(work, u"Home - /home");
+    ShowRegistered();
+    SignalLog log;
+    ASSERT_TRUE(Client().connect(Service(), QStringLiteral("/MenuBar"), kMenuInterface,
+                                 QStringLiteral("LayoutUpdated"), &log,
+                                 SLOT(LayoutUpdated(uint, int))));
+    // No host read the layout yet: nothing to announce.
+    Add(work, u"Early - /early");
+    hm::test::WaitFor([] { return false; }, 200);
+    EXPECT_TRUE(log.updates.empty());
+
+    uint before = 0;
+    Layout(0, -1, &before);
+    // A burst of changes: one announcement.
+    Add(work, u"Tmp - /tmp");
+    Add(work, u"Srv - /srv");
+    ASSERT_TRUE(hm::test::WaitFor([&] { return !log.updates.empty(); }));
+    hm::test::WaitFor([] { return false; }, 200);
+    ASSERT_EQ(log.updates.size(), 1u);
+    EXPECT_GT(log.updates[0].first, before);
+    EXPECT_EQ(log.updates[0].second, 0);
+    uint after = 0;
+    const DBusMenuLayout layout = Layout(0, -1, &after);
+    EXPECT_EQ(after, log.updates[0].first);
+    EXPECT_EQ(Read(layout.children[0]).size(), 4u);
 }
 
 // A panel that starts after the program, restarts, or ends: the icon follows
@@ -574,3 +595,5 @@ TEST_F(Tray, BadCallsGetAnErrorAndNothingElse) {
 }
 
 }  // namespace
+
+#include "tray_test.moc"
