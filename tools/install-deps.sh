@@ -17,7 +17,7 @@ packages=(
 if [ "${1:-}" != "--core" ]; then
     packages+=(
         # the program on Linux
-        qt6-base-dev xdg-utils
+        qt6-base-dev libxcb1-dev xdg-utils
         # real windows, input, screenshots and Japanese text without a desktop
         xvfb xauth xdotool imagemagick trayer twm fonts-ipafont-gothic dbus dbus-x11
         # Wine's own fonts (Tahoma, the window buttons' Marlett) for run-windows.sh
@@ -27,7 +27,7 @@ if [ "${1:-}" != "--core" ]; then
         # a real StatusNotifierItem host: waybar's tray under a headless sway,
         # with Qt's Wayland platform, a virtual pointer (wayvnc), keys and
         # screenshots
-        sway waybar qt6-wayland wayvnc wtype grim
+        sway xwayland waybar qt6-wayland wayvnc wtype grim
     )
 fi
 

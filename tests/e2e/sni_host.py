@@ -2,7 +2,7 @@
 """The real program on a real StatusNotifierItem host: waybar's tray under a
 headless sway, on a session bus of its own, checked from outside.
 
-    sni_host.py HOLLOWMERE [SHOTS_DIR]
+    sni_host.py [--xwayland] HOLLOWMERE [SHOTS_DIR]
 
 Run as root, it prepares a folder for the unprivileged user nobody (sway
 refuses to run as root) and runs itself again as nobody inside
@@ -15,6 +15,7 @@ dbus-run-session. It checks that
     another window covers to the front;
   - the window menu's minimise hides the window while the icon is shown, and
     the window comes back when the panel goes away.
+With --xwayland the program runs on Qt's X11 platform under sway's XWayland.
 Screenshots of the bar and its menu land in SHOTS_DIR when given.
 """
 import glob
@@ -59,7 +60,7 @@ def wait_until(what, predicate, seconds=15.0):
     fail("timed out waiting for " + what)
 
 
-def as_root(exe, shots):
+def as_root(exe, shots, xwayland):
     work = tempfile.mkdtemp(prefix="hm-sni-")
     for copy, catalogue in (("a", CATALOGUE), ("b", "[B]\n/tmp=other\n")):
         os.makedirs(os.path.join(work, copy, "ini"))
@@ -78,7 +79,7 @@ def as_root(exe, shots):
         result = subprocess.run(
             ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
              "dbus-run-session", "--", sys.executable, os.path.join(work, "sni_host.py"),
-             "--inside", work],
+             "--inside", work] + (["--xwayland"] if xwayland else []),
             env={"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LANG": "C.UTF-8"}, timeout=240)
         if shots:
             os.makedirs(shots, exist_ok=True)
@@ -222,6 +223,13 @@ class Pointer:
             time.sleep(0.05)
 
 
+def connect_pointer(port):
+    try:
+        return Pointer(port)
+    except OSError:
+        return None
+
+
 def read_pcap(path):
     """The D-Bus messages of a dbus-monitor --pcap capture."""
     with open(path, "rb") as f:
@@ -297,24 +305,34 @@ def menu_of(layout):
     return menu
 
 
-def inside(work):
+def inside(work, xwayland):
     s = Session(work)
     try:
         with open(os.path.join(work, "sway.conf"), "w") as f:
-            f.write("xwayland disable\n")
+            f.write("xwayland enable\n" if xwayland else "xwayland disable\n")
         s.start("sway", ["sway", "-c", os.path.join(work, "sway.conf")])
         socket_path = wait_until("sway", lambda: glob.glob(os.path.join(work, "run", "wayland-*[0-9]")))
         s.env["WAYLAND_DISPLAY"] = os.path.basename(socket_path[0])
         s.env["SWAYSOCK"] = wait_until(
             "sway's socket", lambda: (glob.glob(os.path.join(work, "run", "sway-ipc.*.sock")) or [None])[0])
         wait_until("sway to answer", lambda: s.sway("-t", "get_version"))
-        s.start("wayvnc", ["wayvnc", "127.0.0.1", "5979"])
+        # A free port: other runs of this test may go on beside this one.
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        s.start("wayvnc", ["wayvnc", "127.0.0.1", str(port)])
         capture = os.path.join(work, "bus.pcap")
         s.start("monitor", ["sh", "-c", f"exec dbus-monitor --session --pcap > {capture}"])
         time.sleep(0.5)
 
         # The program starts first, as from the login's autostart.
         app = dict(QT_QPA_PLATFORM="wayland")
+        if xwayland:
+            # What sway offers the programs it starts.
+            display = os.path.join(work, "display")
+            s.sway("exec", f"echo $DISPLAY > {display}")
+            app = dict(QT_QPA_PLATFORM="xcb", DISPLAY=wait_until(
+                "XWayland", lambda: os.path.exists(display) and open(display).read().strip()))
         first = s.start("first", [os.path.join(work, "a", "hollowmere")], **app)
         wait_until("the first window", lambda: first.pid in [p for p, _ in s.windows()])
 
@@ -329,7 +347,7 @@ def inside(work):
         wait_until("the icon to register with waybar", lambda: s.item_of(first.pid))
         print("ok: the icon appears when waybar starts after the program")
 
-        pointer = Pointer(5979)
+        pointer = wait_until("wayvnc", lambda: connect_pointer(port))
         time.sleep(1.0)
         pointer.click(12, 15, 3)  # the first icon: its menu
         time.sleep(1.0)
@@ -397,11 +415,15 @@ def inside(work):
 
 if __name__ == "__main__":
     if len(sys.argv) >= 3 and sys.argv[1] == "--inside":
-        sys.exit(inside(sys.argv[2]))
+        sys.exit(inside(sys.argv[2], "--xwayland" in sys.argv[3:]))
+    xwayland = "--xwayland" in sys.argv
+    if xwayland:
+        sys.argv.remove("--xwayland")
     if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr)
         sys.exit(2)
     if os.getuid() != 0:
         print("sni_host.py runs as root (it runs sway as nobody)", file=sys.stderr)
         sys.exit(77)
-    sys.exit(as_root(os.path.abspath(sys.argv[1]), sys.argv[2] if len(sys.argv) > 2 else None))
+    sys.exit(as_root(os.path.abspath(sys.argv[1]), sys.argv[2] if len(sys.argv) > 2 else None,
+                     xwayland))

@@ -1,5 +1,7 @@
+#include <QtGui/qguiapplication_platform.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -8,9 +10,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWindow>
 #include <csignal>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "ui/dialogs.h"
@@ -21,6 +26,32 @@ namespace hm::ui::qt {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// The window that the X11 window manager reports active (_NET_ACTIVE_WINDOW
+// on the root window; 0 for none), or nothing without such a window manager
+// or off X11.
+std::optional<WId> ReportedActiveWindow() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return std::nullopt;
+    xcb_connection_t* c = x11->connection();
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    static const char name[] = "_NET_ACTIVE_WINDOW";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
+    if (!atom || !screen) {
+        std::free(atom);
+        return std::nullopt;
+    }
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    std::free(atom);
+    std::optional<WId> active;
+    if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) == 4)
+        active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
+    std::free(reply);
+    return active;
+}
 
 void OnEndSignal(int) {
     const char byte = 1;
@@ -149,12 +180,26 @@ class QtApplicationPeer : public platform::ApplicationPeer {
         // A Wayland compositor fronts a window on request only with an
         // activation token (a panel's, when it hands one over); without
         // one, only a window being mapped comes to the front.
-        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
-            qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN") && !window->isActiveWindow()) {
-            window->hide();
-            window->show();
+        const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+        if (wayland && qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN") &&
+            !window->isActiveWindow()) {
+            Remap(window);
         }
         window->activateWindow();
+        if (wayland || window->isActiveWindow())
+            return;
+        // Some X11 window managers (sway's XWayland among them) only mark a
+        // window that asks to be activated; a window being mapped they put
+        // in front. Looked at once, after the window manager had its turn,
+        // in the window manager's own words: the toolkit may think itself
+        // active when it is not.
+        QTimer::singleShot(kActivationGraceMs, window, [window] {
+            const auto active = ReportedActiveWindow();
+            if (window->isVisible() && active && *active != window->winId()) {
+                Remap(window);
+                window->activateWindow();
+            }
+        });
     }
 
     TWindowHandle Handle() override {
@@ -162,7 +207,9 @@ class QtApplicationPeer : public platform::ApplicationPeer {
         return form ? static_cast<TWindowHandle>(WindowOf(*form)->effectiveWinId()) : 0;
     }
 
-    bool TrayAvailable() override { return QSystemTrayIcon::isSystemTrayAvailable(); }
+    // Asked of the icons: Qt's own question would fix its choice between
+    // D-Bus and XEmbed icons for good (see the tray icon's peer).
+    bool TrayAvailable() override { return application_.HasReachableTrayIcon(); }
 
     // The taskbar entries are the windows' own: no window of the
     // application's to name.
@@ -182,6 +229,13 @@ class QtApplicationPeer : public platform::ApplicationPeer {
     TWindowState StartupWindowState() override { return TWindowState::wsNormal; }
 
   private:
+    static constexpr int kActivationGraceMs = 250;
+
+    static void Remap(QWidget* window) {
+        window->hide();
+        window->show();
+    }
+
     std::vector<TForm*> VisibleForms() const {
         std::vector<TForm*> forms;
         for (int i = 0; i < application_.ComponentCount(); ++i) {
