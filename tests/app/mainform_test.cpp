@@ -337,6 +337,18 @@ TEST_F(MainForm, ChoosingATrayMenuEntryExploresTheSameCommand) {
     EXPECT_EQ(recorder_.shell[0].verb, hm::ui::ShellVerb::Explore);
 }
 
+TEST_F(MainForm, ATrayMenuEntryClickedOnAPanelExploresItsCommandOnce) {
+    if (!std::getenv("HM_SNI_WATCHER"))
+        GTEST_SKIP() << "needs the watcher that the app_sni run starts";
+    Start("markup.ini");
+    ASSERT_TRUE(hm::test::ClickTrayMenuEntryOverDBus(*form_->TrayIcon1, 0, 1));
+    ASSERT_TRUE(hm::test::WaitFor([&] { return !recorder_.shell.empty(); }));
+    hm::test::WaitFor([] { return false; }, 100);
+    ASSERT_EQ(recorder_.shell.size(), 1u);
+    EXPECT_EQ(recorder_.shell[0].file, u"/a&b");
+    EXPECT_EQ(recorder_.shell[0].verb, hm::ui::ShellVerb::Explore);
+}
+
 TEST_F(MainForm, ChoosingTheMenuEntryWithTheKeyboardLaunchesIt) {
     Start("work.ini");
     QMenu* menu = hm::ui::qt::MenuOf(*form_->PopupMenu1);

@@ -69,23 +69,42 @@ std::u16string DBusMenuShows(std::u16string_view label, char16_t* key) {
     return shown;
 }
 
-std::optional<std::vector<Shown>> TrayMenuOverDBus(ui::TTrayIcon& icon) {
+namespace {
+
+// A call to the tray icon's menu from a connection of the test's own, as a
+// panel makes it; nullopt when no watcher took the icon.
+std::optional<QDBusMessage> CallTrayMenu(ui::TTrayIcon& icon, const QString& member,
+                                         const QList<QVariant>& args) {
     auto& peer = ui::qt::PeerOf(icon);
     if (!WaitFor([&] { return peer.Registered(); }))
         return std::nullopt;
     ui::qt::RegisterDBusMenuTypes();
     static QDBusConnection panel =
         QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("hm-panel"));
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        peer.ServiceName(), QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"),
-        QStringLiteral("GetLayout"));
-    call << 0 << -1 << QStringList();
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(peer.ServiceName(), QStringLiteral("/MenuBar"),
+                                       QStringLiteral("com.canonical.dbusmenu"), member);
+    call.setArguments(args);
     // The menu answers on this thread: wait with its events going.
-    const QDBusMessage reply = panel.call(call, QDBus::BlockWithGui, 5000);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+    return panel.call(call, QDBus::BlockWithGui, 5000);
+}
+
+std::optional<ui::qt::DBusMenuLayout> TrayMenuLayout(ui::TTrayIcon& icon) {
+    const auto reply = CallTrayMenu(icon, QStringLiteral("GetLayout"), {0, -1, QStringList()});
+    if (!reply || reply->type() != QDBusMessage::ReplyMessage || reply->arguments().size() != 2)
         return std::nullopt;
     ui::qt::DBusMenuLayout layout;
-    reply.arguments().at(1).value<QDBusArgument>() >> layout;
+    reply->arguments().at(1).value<QDBusArgument>() >> layout;
+    return layout;
+}
+
+}  // namespace
+
+std::optional<std::vector<Shown>> TrayMenuOverDBus(ui::TTrayIcon& icon) {
+    const auto read = TrayMenuLayout(icon);
+    if (!read)
+        return std::nullopt;
+    const ui::qt::DBusMenuLayout& layout = *read;
     const auto label = [](const ui::qt::DBusMenuLayout& node) {
         return DBusMenuShows(U(node.properties.value(QStringLiteral("label")).toString()));
     };
@@ -109,6 +128,18 @@ std::optional<std::vector<Shown>> TrayMenuOverDBus(ui::TTrayIcon& icon) {
         menu.push_back(level);
     }
     return menu;
+}
+
+bool ClickTrayMenuEntryOverDBus(ui::TTrayIcon& icon, int section, int entry) {
+    const auto layout = TrayMenuLayout(icon);
+    if (!layout || section < 0 || entry < 0 || section >= layout->children.size() ||
+        entry >= layout->children[section].children.size())
+        return false;
+    const int id = layout->children[section].children[entry].id;
+    const auto reply =
+        CallTrayMenu(icon, QStringLiteral("Event"),
+                     {id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    return reply && reply->type() == QDBusMessage::ReplyMessage;
 }
 
 bool WaitFor(const std::function<bool()>& pred, int milliseconds) {

@@ -28,6 +28,8 @@ std::u16string DBusMenuShows(std::u16string_view label, char16_t* key = nullptr)
 // The tray icon's menu as a StatusNotifierItem panel reads it over D-Bus
 // (from a connection of its own); nullopt when no watcher took the icon.
 std::optional<std::vector<Shown>> TrayMenuOverDBus(ui::TTrayIcon& icon);
+// Clicks an entry of that menu as a panel does (dbusmenu's "clicked" event).
+bool ClickTrayMenuEntryOverDBus(ui::TTrayIcon& icon, int section, int entry);
 
 // Waits (processing events) until pred is true or the time is up.
 bool WaitFor(const std::function<bool()>& pred, int milliseconds = 5000);
