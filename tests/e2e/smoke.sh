@@ -9,18 +9,7 @@
 set -eu
 exe=$1
 fixture=$2
-work=$(mktemp -d /tmp/hm-e2e-XXXXXX)
-pids=""
-cleanup() {
-    for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    cat "$work"/out* >&2 2>/dev/null || true
-    exit 1
-}
+. "$(dirname "$0")/lib.sh"
 
 mkdir -p "$work/app/ini"
 cp "$exe" "$work/app/hollowmere"
@@ -28,13 +17,6 @@ cp "$fixture" "$work/app/ini/command.ini"
 
 # Windows titled exactly "Hollowmere" (the main windows).
 main_windows() { xdotool search --onlyvisible --name '^Hollowmere$' 2>/dev/null || true; }
-wait_until() {  # wait_until <tries> <command...>
-    n=$1; shift
-    while ! "$@" >/dev/null 2>&1; do
-        n=$((n - 1)); [ "$n" -le 0 ] && return 1
-        sleep 0.1
-    done
-}
 count_is() { [ "$(main_windows | wc -l)" -eq "$1" ]; }
 
 "$work/app/hollowmere" >"$work/out1" 2>&1 &

@@ -5,25 +5,7 @@
 # goes, the window comes back; a new tray takes the icon again.
 set -eu
 exe=$1
-work=$(mktemp -d /tmp/hm-xembed-XXXXXX)
-pids=""
-cleanup() {
-    for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    cat "$work/out" >&2 2>/dev/null || true
-    exit 1
-}
-wait_until() {  # wait_until <tries> <command...>
-    n=$1; shift
-    while ! "$@" >/dev/null 2>&1; do
-        n=$((n - 1)); [ "$n" -le 0 ] && return 1
-        sleep 0.1
-    done
-}
+. "$(dirname "$0")/lib.sh"
 start_tray() {
     trayer --edge bottom --align right --widthtype pixel --width 200 \
         --heighttype pixel --height 32 >/dev/null 2>&1 &
