@@ -2,7 +2,11 @@
 # where it looks for it, and a short readme. `cmake --build --preset
 # windows-x64 --target package` (or windows-i686) writes
 # hollowmere-<version>-win64.zip (win32.zip) in the build folder.
-if(NOT WIN32 OR NOT HOLLOWMERE_GUI)
+if(NOT HOLLOWMERE_GUI)
+    return()
+endif()
+if(NOT WIN32)
+    include(${CMAKE_CURRENT_LIST_DIR}/PackageLinux.cmake)
     return()
 endif()
 

@@ -13,6 +13,8 @@ packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64 wine64
     # the version reader's comparison with pefile on Wine's PE files (libwine)
     python3-pefile
+    # the Linux packages and their checks
+    dpkg-dev fakeroot lintian appstream desktop-file-utils man-db
 )
 if [ "${1:-}" != "--core" ]; then
     packages+=(

@@ -18,6 +18,18 @@ for preset in linux linux-asan; do
     ctest --preset "$preset" --no-tests=error
 done
 
+echo "== Linux packages: the Debian package and the portable archive"
+cmake --preset linux-package >/dev/null
+cmake --build --preset linux-package
+cpack --preset linux-deb >/dev/null
+cpack --preset linux-tgz >/dev/null
+version=$(sed -n 's/^project(Hollowmere VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb=build/linux-package/hollowmere_${version}_$(dpkg --print-architecture).deb
+tgz=build/linux-package/hollowmere-$version-linux-$(uname -m).tar.gz
+tests/package/check-packages.sh "$deb" "$tgz"
+# Installs the package on this machine only where that is wanted (CI=true).
+tests/package/install-test.sh "$deb" "$tgz"
+
 echo "== Windows 64-bit: build, and test under Wine"
 cmake --preset windows-x64 >/dev/null
 cmake --build --preset windows-x64
@@ -28,7 +40,6 @@ cmake --preset windows-i686 >/dev/null
 cmake --build --preset windows-i686
 
 echo "== Windows portable zips"
-version=$(sed -n 's/^project(Hollowmere VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 for build in "windows-x64 win64 amd64" "windows-i686 win32 i386"; do
     set -- $build
     cmake --build --preset "$1" --target package >/dev/null

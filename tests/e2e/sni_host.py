@@ -69,7 +69,9 @@ def as_root(exe, shots, xwayland):
             f.write(catalogue)
     for sub in ("home", "run", "shots"):
         os.makedirs(os.path.join(work, sub))
-    shutil.copy(os.path.abspath(__file__), os.path.join(work, "sni_host.py"))
+    for script in ("sni_host.py", "tray_menu.py"):
+        shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), script),
+                    os.path.join(work, script))
     for root, dirs, files in os.walk(work):
         for name in dirs + files + ["."]:
             os.chown(os.path.join(root, name), NOBODY, NOBODY)
@@ -101,6 +103,8 @@ def as_root(exe, shots, xwayland):
 # ---- Inside the session, as nobody ----
 
 from gi.repository import Gio, GLib  # noqa: E402  (Debian's python3-gi)
+
+from tray_menu import menu_of  # noqa: E402
 
 
 class Session:
@@ -247,26 +251,6 @@ def read_pcap(path):
     return messages
 
 
-def host_shows(label):
-    """A label as a dbusmenu host shows it: "__" is "_", any other "_" is
-    dropped (the first marks the access key)."""
-    shown, key, i = "", None, 0
-    while i < len(label):
-        if label[i] == "_" and i + 1 < len(label):
-            if label[i + 1] == "_":
-                shown += "_"
-            else:
-                key = key or label[i + 1]
-                shown += label[i + 1]
-            i += 2
-        elif label[i] == "_":
-            i += 1
-        else:
-            shown += label[i]
-            i += 1
-    return shown, key
-
-
 def layouts_received(capture, host_pid, session):
     """The GetLayout answers that the host's connection received."""
     messages = read_pcap(capture)
@@ -291,18 +275,6 @@ def layouts_received(capture, host_pid, session):
         if (m.get_destination(), m.get_reply_serial()) in calls and m.get_destination() in host_names:
             replies.append(m.get_body().unpack()[1])
     return replies
-
-
-def menu_of(layout):
-    """[(caption, [captions])] of a whole-menu layout, as the host shows it."""
-    def shown(node):
-        props = node[1]
-        return props.get("visible", True) and props.get("type", "standard") != "separator"
-    menu = []
-    for section in (c for c in layout[2] if shown(c)):
-        menu.append((host_shows(section[1].get("label", ""))[0],
-                     [host_shows(e[1].get("label", ""))[0] for e in section[2] if shown(e)]))
-    return menu
 
 
 def inside(work, xwayland):
@@ -386,23 +358,32 @@ def inside(work, xwayland):
         print("ok: the icons come back after waybar restarts")
         s.stop("second")
 
+        def minimise():
+            """Through the window menu (Shift+F10, N), again if a slow start
+            of the menu swallowed the key."""
+            wait_until("the first window focused",
+                       lambda: s.focused_pid() == first.pid or pointer.click(12, 15, 1))
+            for _ in range(3):
+                s.keys("-M", "shift", "-k", "F10", "-m", "shift")
+                time.sleep(0.5)
+                s.keys("-k", "n")
+                end = time.monotonic() + 5
+                while time.monotonic() < end:
+                    if first.pid not in [p for p, _ in s.windows()]:
+                        return
+                    time.sleep(0.1)
+                s.keys("-k", "Escape")
+            fail("timed out waiting for the window to hide")
+
         # Minimised through the window menu: hidden, as the icon is shown.
-        wait_until("the first window focused",
-                   lambda: s.focused_pid() == first.pid or pointer.click(12, 15, 1))
-        s.keys("-M", "shift", "-k", "F10", "-m", "shift")
-        time.sleep(0.5)
-        s.keys("-k", "n")
-        wait_until("the window to hide", lambda: first.pid not in [p for p, _ in s.windows()])
+        minimise()
         s.shot("hidden")
         pointer.click(12, 15, 1)
         wait_until("the window back", lambda: s.focused_pid() == first.pid)
         print("ok: hidden to the tray and back with a click")
 
         # Hidden again, then the panel goes: the window must not be stranded.
-        s.keys("-M", "shift", "-k", "F10", "-m", "shift")
-        time.sleep(0.5)
-        s.keys("-k", "n")
-        wait_until("the window to hide", lambda: first.pid not in [p for p, _ in s.windows()])
+        minimise()
         s.stop("waybar")
         wait_until("the window to come back", lambda: first.pid in [p for p, _ in s.windows()])
         print("ok: a hidden window comes back when the panel goes")

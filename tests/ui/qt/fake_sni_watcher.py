@@ -51,7 +51,19 @@ def get_property(_conn, _sender, _path, _iface, name):
     }[name]
 
 
+def owner_changed(conn, _sender, _path, _iface, _signal, params):
+    # As real watchers do: an item whose name goes away is dropped.
+    name, _old, new = params.unpack()
+    if new:
+        return
+    for item in [i for i in items if i.split("/")[0] == name]:
+        items.remove(item)
+        emit(conn, "StatusNotifierItemUnregistered", GLib.Variant("(s)", (item,)))
+
+
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+bus.signal_subscribe("org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+                     "/org/freedesktop/DBus", None, Gio.DBusSignalFlags.NONE, owner_changed)
 node = Gio.DBusNodeInfo.new_for_xml(XML)
 bus.register_object(PATH, node.interfaces[0], method_call, get_property, None)
 Gio.bus_own_name_on_connection(bus, IFACE, Gio.BusNameOwnerFlags.NONE, None, None)

@@ -1,0 +1,85 @@
+#!/bin/sh
+# Installs the Debian package on this machine for real, checks the installed
+# program from outside, then removes and purges it; and runs the portable
+# archive from a folder of its own. It changes the machine, so it runs only
+# when CI=true (CI's throwaway machine) or HM_TEST_INSTALL=1, as root;
+# otherwise it says it is skipped.
+# Usage: install-test.sh hollowmere_V_ARCH.deb hollowmere-V-linux-M.tar.gz
+set -eu
+deb=$(realpath "$1")
+tgz=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$here/../..
+if [ "${CI:-}" != true ] && [ "${HM_TEST_INSTALL:-}" != 1 ]; then
+    echo "install test: skipped (set HM_TEST_INSTALL=1 to install the package on this machine)"
+    exit 0
+fi
+[ "$(id -u)" -eq 0 ] || { echo "install test: needs root" >&2; exit 1; }
+work=$(mktemp -d /tmp/hm-install-test-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The catalogue the tests write, and the menu the program must show for it.
+cat >"$work/command.ini" <<'INI'
+[Edited_by the admin]
+/srv/shared_files=共有 & more
+INI
+expected='[["Edited_by the admin", ["共有 & more - /srv/shared_files"]]]'
+
+# What the program shows of its catalogue, read from outside: its tray menu,
+# as a StatusNotifierItem panel reads it, on a private X display and bus.
+shows() {  # shows <program>
+    XDG_RUNTIME_DIR=$work "$root/tests/guisupport/with-xvfb.sh" dbus-run-session -- sh -c '
+        /usr/bin/python3 "$1/tests/ui/qt/fake_sni_watcher.py" & watcher=$!
+        "$2" >"$3/program.log" 2>&1 & program=$!
+        /usr/bin/python3 "$1/tests/e2e/tray_menu.py" 20; status=$?
+        kill $program $watcher; exit $status' sh "$root" "$1" "$work"
+}
+
+echo "== install"
+# From a clean slate: a package left by an earlier run keeps its edited
+# catalogue through a new install, as dpkg keeps edited conffiles.
+if dpkg-query -W hollowmere >/dev/null 2>&1; then
+    apt-get purge -y -qq hollowmere >"$work/apt.log" 2>&1 || fail "purging an earlier install"
+fi
+apt-get install -y -qq --no-install-recommends "$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log" >&2; fail "apt-get install"; }
+dpkg-query -W -f='${Status}\n' hollowmere | grep -q 'install ok installed' || fail "not installed"
+[ "$(readlink /usr/libexec/hollowmere/ini)" = /etc/hollowmere ] || fail "ini is no link to /etc"
+cmp -s "$root/examples/ini/command.ini" /etc/hollowmere/command.ini || fail "no example catalogue"
+cp "$work/command.ini" /etc/hollowmere/command.ini
+/usr/bin/hollowmere-ini >"$work/checker" || fail "hollowmere-ini exit status $?"
+grep -q '共有 & more - /srv/shared_files' "$work/checker" || fail "hollowmere-ini: $(cat "$work/checker")"
+menu=$(shows /usr/bin/hollowmere) || fail "the installed program shows no menu"
+[ "$menu" = "$expected" ] || fail "the installed program shows $menu"
+echo "installed: the program shows /etc/hollowmere/command.ini"
+
+echo "== remove"
+apt-get remove -y -qq hollowmere >"$work/apt.log" 2>&1 || fail "apt-get remove"
+cmp -s "$work/command.ini" /etc/hollowmere/command.ini || fail "remove lost the edited catalogue"
+[ ! -e /usr/libexec/hollowmere ] || fail "remove left /usr/libexec/hollowmere"
+echo "removed: the edited catalogue stays"
+
+echo "== purge"
+apt-get purge -y -qq hollowmere >"$work/apt.log" 2>&1 || fail "apt-get purge"
+# Every file and link of the package goes, and its own folders; folders that
+# other packages share (the icon theme's, for one) may stay.
+dpkg-deb --fsys-tarfile "$deb" | tar -tvf - | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\.||' >"$work/paths"
+while read -r path; do
+    [ ! -e "$path" ] && [ ! -L "$path" ] || fail "purge left $path"
+done <"$work/paths"
+[ ! -e /usr/libexec/hollowmere ] || fail "purge left /usr/libexec/hollowmere"
+[ ! -e /usr/share/doc/hollowmere ] || fail "purge left /usr/share/doc/hollowmere"
+[ ! -e /etc/hollowmere ] || fail "purge left /etc/hollowmere"
+dpkg-query -W hollowmere >/dev/null 2>&1 && fail "dpkg still knows the package"
+echo "purged: nothing of the package is left"
+
+echo "== portable archive"
+mkdir "$work/unpacked"
+tar -xzf "$tgz" -C "$work/unpacked"
+folder=$(echo "$work/unpacked"/hollowmere-*)
+cp "$work/command.ini" "$folder/ini/command.ini"
+"$folder/hollowmere-ini" | grep -q '共有 & more - /srv/shared_files' || fail "portable hollowmere-ini"
+menu=$(shows "$folder/hollowmere") || fail "the portable program shows no menu"
+[ "$menu" = "$expected" ] || fail "the portable program shows $menu"
+echo "portable: the program shows the catalogue beside it"
