@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <stdexcept>
 
@@ -77,10 +80,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const ProcessOpti
             ::putenv(const_cast<char*>(e.c_str()));
         if (options.dropRoot && ::geteuid() == 0) {
             if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+                ::dprintf(2, "cannot switch to the unprivileged user: %s\n", ::strerror(errno));
                 ::_exit(126);
             }
         }
         ::execv(args[0], args.data());
+        // Said on the child's error output, so a test shows why nothing ran.
+        ::dprintf(2, "cannot start %s: %s\n", args[0], ::strerror(errno));
         ::_exit(127);
     }
     ::close(outPipe[1]);

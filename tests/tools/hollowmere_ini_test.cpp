@@ -91,7 +91,12 @@ TEST(HollowmereIniTest, UnreadableFileIsAnError) {
     fs::permissions(path, fs::perms::none);
     test::ProcessOptions options = kUtf8Locale;
     options.dropRoot = true;  // root could read it anyway
-    const auto result = RunProcess({Tool(), path.string()}, options);
+    // A copy the unprivileged user can reach wherever the checkout lies
+    // (a private folder, say).
+    const auto tool = dir / "hollowmere-ini";
+    fs::copy_file(Tool(), tool);
+    const auto result = RunProcess({tool.string(), path.string()}, options);
+    ASSERT_LT(result.exitCode, 126) << result.err;
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "ファイル " + path.string() + " は開けません。 Permission denied \n");
