@@ -177,43 +177,23 @@ class Win32MenuItemPeer : public platform::MenuItemPeer {
             return;
         DetachAll();
 
-        const bool autoKeys = popup_ && popup_->AutoHotkeys() == TMenuAutoFlag::maAutomatic;
-        const bool autoLines = popup_ && popup_->AutoLineReduction() == TMenuAutoFlag::maAutomatic;
-        std::vector<std::u16string> captions;
-        captions.reserve(children_.size());
-        for (auto* child : children_) {
-            const std::u16string& caption = child->item_->Caption();
-            captions.push_back(caption == u"-" ? caption : LiteralCaption(caption));
-        }
-        if (autoKeys)
-            captions = AssignAccessKeys(captions);
-
-        std::vector<size_t> shown;
-        shown.reserve(children_.size());
-        for (size_t i = 0; i < children_.size(); ++i) {
-            const bool line = children_[i]->item_->Caption() == u"-";
-            if (line && autoLines) {
-                const bool afterLine =
-                    shown.empty() || children_[shown.back()]->item_->Caption() == u"-";
-                if (afterLine)
-                    continue;
-            }
-            shown.push_back(i);
-        }
-        if (autoLines && !shown.empty() && children_[shown.back()]->item_->Caption() == u"-")
-            shown.pop_back();
-
+        const TMenuItem* level = item_ ? item_ : (popup_ ? popup_->Items() : nullptr);
+        if (!level)
+            return;
+        const auto shown = ShowMenuLevel(*level, popup_);
         UINT pos = 0;
-        for (size_t i : shown) {
+        for (size_t i = 0; i < children_.size() && i < shown.size(); ++i) {
+            if (!shown[i].visible)
+                continue;
             Win32MenuItemPeer* child = children_[i];
-            std::wstring text = W(captions[i]);
+            std::wstring text = W(shown[i].caption);
             MENUITEMINFOW info = {};
             info.cbSize = sizeof info;
             info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE | MIIM_SUBMENU;
             info.wID = child->id_;
             info.fState = child->enabled_ ? MFS_ENABLED : MFS_DISABLED;
             info.hSubMenu = child->HasChildren() ? child->menu_ : nullptr;
-            if (child->item_->Caption() == u"-") {
+            if (shown[i].separator) {
                 info.fType = MFT_SEPARATOR;
             } else {
                 info.fMask |= MIIM_STRING;
