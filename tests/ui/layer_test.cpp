@@ -158,6 +158,43 @@ TEST_F(Menus, ManualSettingsLeaveCaptionsAndLinesAlone) {
     QtMenu()->hide();
 }
 
+// The one rule that every platform's menus and the tray's D-Bus menu show a
+// level by: what shows ("|" a line), with which key marks.
+TEST_F(Menus, ShowMenuLevelTable) {
+    struct Case {
+        std::vector<std::u16string> captions;
+        bool automatic;
+        std::vector<std::u16string> shown;
+    };
+    const std::vector<Case> cases = {
+        {{}, true, {}},
+        {{u"-"}, true, {}},
+        {{u"-", u"-", u"Open", u"-", u"-", u"Save", u"-"}, true, {u"&Open", u"|", u"&Save"}},
+        {{u"-", u"Open", u"-"}, false, {u"|", u"Open", u"|"}},
+        {{u"Open", u"open", u"OPEN", u"123"}, true, {u"&Open", u"o&pen", u"OP&EN", u"&123"}},
+        {{u"x & y", u"&&", u"_a_", u"日本語"}, true, {u"&x && y", u"&&&&", u"_&a_", u"日本語"}},
+        {{u"x & y", u"-"}, false, {u"x && y", u"|"}},
+    };
+    for (const auto& c : cases) {
+        auto* menu = new TPopupMenu(owner_);
+        const auto flag = c.automatic ? TMenuAutoFlag::maAutomatic : TMenuAutoFlag::maManual;
+        menu->SetAutoHotkeys(flag);
+        menu->SetAutoLineReduction(flag);
+        for (const auto& caption : c.captions) {
+            auto* item = new TMenuItem(menu);
+            item->SetCaption(caption);
+            menu->Items()->Add(item);
+        }
+        std::vector<std::u16string> shown;
+        for (const auto& entry : ShowMenuLevel(*menu->Items(), menu)) {
+            if (entry.visible)
+                shown.push_back(entry.separator ? u"|" : entry.caption);
+        }
+        EXPECT_EQ(shown, c.shown) << c.captions.size() << " captions";
+        delete menu;
+    }
+}
+
 struct KeyCase {
     std::vector<std::u16string> in;
     std::vector<std::u16string> out;
