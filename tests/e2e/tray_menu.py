@@ -2,11 +2,12 @@
 """The tray menu of a running Hollowmere as a StatusNotifierItem panel reads
 it: labels decoded by the dbusmenu rules.
 
-    tray_menu.py [SECONDS]
+    tray_menu.py [--icon] [SECONDS]
 
 prints, as JSON, [[section, [entries...]], ...] of the first item that the
 session's StatusNotifierWatcher has, waiting up to SECONDS (default 15) for
-one; exits 1 when none comes."""
+one; exits 1 when none comes. With --icon it prints the item's IconName and
+IconThemePath instead."""
 import json
 import sys
 import time
@@ -46,7 +47,7 @@ def menu_of(layout):
     return menu
 
 
-def read(seconds):
+def read(seconds, icon=False):
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     end = time.monotonic() + seconds
     while time.monotonic() < end:
@@ -60,6 +61,12 @@ def read(seconds):
             items = []
         if items:
             service = items[0].split("/")[0]
+            if icon:
+                return [bus.call_sync(service, "/StatusNotifierItem",
+                                      "org.freedesktop.DBus.Properties", "Get",
+                                      GLib.Variant("(ss)", ("org.kde.StatusNotifierItem", name)),
+                                      None, Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+                        for name in ("IconName", "IconThemePath")]
             layout = bus.call_sync(service, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
                                    GLib.Variant("(iias)", (0, -1, [])), None,
                                    Gio.DBusCallFlags.NONE, 5000, None).unpack()[1]
@@ -69,7 +76,9 @@ def read(seconds):
 
 
 if __name__ == "__main__":
-    menu = read(float(sys.argv[1]) if len(sys.argv) > 1 else 15)
+    want_icon = "--icon" in sys.argv
+    args = [a for a in sys.argv[1:] if a != "--icon"]
+    menu = read(float(args[0]) if args else 15, want_icon)
     if menu is None:
         print("no tray item on the bus", file=sys.stderr)
         sys.exit(1)

@@ -20,10 +20,8 @@ listing() {
 
 echo "== lintian"
 # Errors and warnings fail; notes are shown.
-if ! lintian --fail-on error,warning --info "$deb" 2>&1 | grep -v 'root privileges'; then
-    :
-fi
-lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || fail "lintian reports errors or warnings"
+lintian --fail-on error,warning --info "$deb" >"$work/lintian" 2>&1 || fail "lintian reports errors or warnings"
+grep -v 'root privileges' "$work/lintian" || true
 
 echo "== control"
 field() { dpkg-deb -f "$deb" "$1"; }

@@ -27,12 +27,15 @@ INI
 expected='[["Edited_by the admin", ["共有 & more - /srv/shared_files"]]]'
 
 # What the program shows of its catalogue, read from outside: its tray menu,
-# as a StatusNotifierItem panel reads it, on a private X display and bus.
+# as a StatusNotifierItem panel reads it, on a private X display and bus;
+# then the themed icon it names for the panel.
 shows() {  # shows <program>
     XDG_RUNTIME_DIR=$work "$root/tests/guisupport/with-xvfb.sh" dbus-run-session -- sh -c '
         /usr/bin/python3 "$1/tests/ui/qt/fake_sni_watcher.py" & watcher=$!
         "$2" >"$3/program.log" 2>&1 & program=$!
-        /usr/bin/python3 "$1/tests/e2e/tray_menu.py" 20; status=$?
+        /usr/bin/python3 "$1/tests/e2e/tray_menu.py" 20 &&
+            /usr/bin/python3 "$1/tests/e2e/tray_menu.py" --icon 5 >"$3/icon"
+        status=$?
         kill $program $watcher; exit $status' sh "$root" "$1" "$work"
 }
 
@@ -52,6 +55,8 @@ cp "$work/command.ini" /etc/hollowmere/command.ini
 grep -q '共有 & more - /srv/shared_files' "$work/checker" || fail "hollowmere-ini: $(cat "$work/checker")"
 menu=$(shows /usr/bin/hollowmere) || fail "the installed program shows no menu"
 [ "$menu" = "$expected" ] || fail "the installed program shows $menu"
+[ "$(cat "$work/icon")" = '["hollowmere", "/usr/share/icons"]' ] ||
+    fail "the installed program names its icon as $(cat "$work/icon")"
 echo "installed: the program shows /etc/hollowmere/command.ini"
 
 echo "== remove"
@@ -82,4 +87,6 @@ cp "$work/command.ini" "$folder/ini/command.ini"
 "$folder/hollowmere-ini" | grep -q '共有 & more - /srv/shared_files' || fail "portable hollowmere-ini"
 menu=$(shows "$folder/hollowmere") || fail "the portable program shows no menu"
 [ "$menu" = "$expected" ] || fail "the portable program shows $menu"
+[ "$(cat "$work/icon")" = '["", ""]' ] ||
+    fail "the portable program names a themed icon: $(cat "$work/icon")"
 echo "portable: the program shows the catalogue beside it"

@@ -158,10 +158,10 @@ void QtMenuItemPeer::RemoveChild(platform::MenuItemPeer& child) {
 }
 
 void QtMenuItemPeer::Relabel() {
-    if (!item_ && !popup_)
+    const TMenuItem* level = LevelItem();
+    if (!level)
         return;
-    const TMenuItem& level = item_ ? *item_ : *popup_->Items();
-    const auto shown = ShowMenuLevel(level, popup_);
+    const auto shown = ShowMenuLevel(*level, popup_);
     for (size_t i = 0; i < children_.size() && i < shown.size(); ++i) {
         children_[i]->ApplyCaption(Q(shown[i].caption));
         children_[i]->Action()->setVisible(shown[i].visible);

@@ -13,7 +13,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QtEndian>
-#include <unordered_map>
 
 #include "ui/qt/dbus/statusnotifieritem.h"
 #include "ui/qt/qt_traymenu.h"
@@ -159,9 +158,7 @@ class TrayHost : public QObject {
         }
         StatusNotifierItem::Content content;
         content.id = QStringLiteral("Hollowmere");
-        content.title = QCoreApplication::applicationName();
-        if (Application)
-            content.title = Q(Application->Title());
+        content.title = Application ? Q(Application->Title()) : QString();
         content.toolTip = hint_;
         content.iconThemePath = InstalledIconThemePath();
         if (!content.iconThemePath.isEmpty())

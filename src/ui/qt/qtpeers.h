@@ -227,7 +227,6 @@ class QtTrayIconPeer : public platform::TrayIconPeer {
     void Activated(QSystemTrayIcon::ActivationReason reason);
 
   private:
-    friend class TrayHost;
     TTrayIcon& trayIcon_;
     std::unique_ptr<TrayHost> host_;
 };

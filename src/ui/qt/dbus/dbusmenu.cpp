@@ -97,41 +97,39 @@ unsigned Wanted(const QStringList& names) {
 }
 }  // namespace
 
+namespace {
+// Calls f(name, value) for each property that the answer carries.
+template <class F>
+void ForEachPresent(const DBusMenuProperties& p, F&& f) {
+    if (p.present & DBusMenuProperties::kLabel)
+        f(kLabel, QVariant(p.label));
+    if (p.present & DBusMenuProperties::kEnabled)
+        f(kEnabled, QVariant(p.enabled));
+    if (p.present & DBusMenuProperties::kVisible)
+        f(kVisible, QVariant(p.visible));
+    if (p.present & DBusMenuProperties::kType)
+        f(kType, QVariant(p.separator ? kSeparator : QStringLiteral("standard")));
+    if (p.present & DBusMenuProperties::kChildrenDisplay)
+        f(kChildrenDisplay, QVariant(kSubmenu));
+}
+}  // namespace
+
 QVariantMap DBusMenuProperties::ToMap() const {
     QVariantMap map;
-    if (present & kLabel)
-        map.insert(hm::ui::qt::kLabel, label);
-    if (present & kEnabled)
-        map.insert(hm::ui::qt::kEnabled, enabled);
-    if (present & kVisible)
-        map.insert(hm::ui::qt::kVisible, visible);
-    if (present & kType)
-        map.insert(hm::ui::qt::kType, separator ? kSeparator : QStringLiteral("standard"));
-    if (present & kChildrenDisplay)
-        map.insert(hm::ui::qt::kChildrenDisplay, kSubmenu);
+    ForEachPresent(
+        *this, [&](const QString& name, QVariant value) { map.insert(name, std::move(value)); });
     return map;
 }
 
 QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuNode& node) {
     arg.beginStructure();
     arg << node.id;
-    const DBusMenuProperties& p = node.properties;
     arg.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QDBusVariant>());
-    const auto entry = [&](const QString& name, const QVariant& value) {
+    ForEachPresent(node.properties, [&](const QString& name, const QVariant& value) {
         arg.beginMapEntry();
         arg << name << QDBusVariant(value);
         arg.endMapEntry();
-    };
-    if (p.present & DBusMenuProperties::kLabel)
-        entry(kLabel, p.label);
-    if (p.present & DBusMenuProperties::kEnabled)
-        entry(kEnabled, p.enabled);
-    if (p.present & DBusMenuProperties::kVisible)
-        entry(kVisible, p.visible);
-    if (p.present & DBusMenuProperties::kType)
-        entry(kType, p.separator ? kSeparator : QStringLiteral("standard"));
-    if (p.present & DBusMenuProperties::kChildrenDisplay)
-        entry(kChildrenDisplay, kSubmenu);
+    });
     arg.endMap();
     arg.beginArray(QMetaType::fromType<QDBusVariant>());
     for (const auto& child : node.children)
@@ -436,10 +434,8 @@ QDBusMessage DBusMenuExporter::GetLayout(const QDBusMessage& call) {
     const CachedLayout& c = cached_;
     if (!c.layout.isValid() || c.parent != parentId || c.depth != depth || c.names != names ||
         c.revision != revision_) {
-        // The entry's own layout comes first: its level may drop it meanwhile.
-        const DBusMenuEntry copy = entry ? *entry : DBusMenuEntry{};
         cached_ = {parentId, depth, names, revision_,
-                   QVariant::fromValue(Layout(node, entry ? &copy : nullptr, depth, names))};
+                   QVariant::fromValue(Layout(node, entry, depth, names))};
     }
     reply << cached_.layout;
     return reply;
