@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/dialogs.h"
+#include "ui/qt/qt_displayplatform.h"
 #include "ui/qt/qtpeers.h"
 
 namespace hm::ui::qt {
@@ -126,10 +128,13 @@ QIcon ApplicationIcon() {
 class QtApplicationPeer : public platform::ApplicationPeer {
   public:
     explicit QtApplicationPeer(TApplication& application) : application_(application) {
-        // The program reads no command line: the toolkit sees none either.
-        static int argc = 1;
+        // The program reads no command line; the toolkit sees only the
+        // display platform chosen for the session.
+        static std::string platform = DisplayPlatformFor(CurrentSessionEnvironment());
         static char name[] = "hollowmere";
-        static char* argv[] = {name, nullptr};
+        static char option[] = "-platform";
+        static char* argv[] = {name, option, platform.data(), nullptr};
+        static int argc = platform.empty() ? 1 : 3;
         if (!QApplication::instance()) {
             app_ = std::make_unique<QApplication>(argc, argv);
         }
