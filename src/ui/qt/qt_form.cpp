@@ -62,8 +62,10 @@ class FormWindow : public QWidget {
             peer_.beforeMinimize_ = old;
             Guarded(&peer_.form_, [&] { peer_.form_.WMSysCommand(SysCommand::Minimize); });
         } else if ((old & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) {
-            // Brought back from the taskbar.
-            if (Application && Application->MainForm() == &peer_.form_ &&
+            // Brought back from the taskbar. A window hidden to the tray is
+            // on no taskbar: some window managers (mutter) clear its state
+            // as it is withdrawn, which is no request to show it.
+            if (isVisible() && Application && Application->MainForm() == &peer_.form_ &&
                 Application->Minimized()) {
                 Guarded(&peer_.form_, [] { Application->Restore(); });
             }
