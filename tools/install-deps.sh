@@ -30,6 +30,9 @@ if [ "${1:-}" != "--core" ]; then
         # with Qt's Wayland platform, a virtual pointer (wayvnc), keys and
         # screenshots
         sway xwayland waybar qt6-wayland wayvnc wtype grim
+        # the desktops' own compositors, headless, for the minimise to the
+        # tray on Wayland sessions, and the X11 window manager's view of them
+        kwin-wayland mutter x11-utils
     )
 fi
 

@@ -21,15 +21,14 @@ Screenshots of the bar and its menu land in SHOTS_DIR when given.
 import glob
 import json
 import os
-import shutil
 import socket
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
-NOBODY = 65534
+import desktop_session
+from desktop_session import fail, wait_until
 
 # The catalogue of the first copy, and what its tray menu must show.
 CATALOGUE = """[A_B & C]
@@ -45,59 +44,12 @@ EXPECTED = [
 ]
 
 
-def fail(message):
-    print("FAIL: " + message, file=sys.stderr)
-    sys.exit(1)
-
-
-def wait_until(what, predicate, seconds=15.0):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    fail("timed out waiting for " + what)
-
-
 def as_root(exe, shots, xwayland):
-    work = tempfile.mkdtemp(prefix="hm-sni-")
-    for copy, catalogue in (("a", CATALOGUE), ("b", "[B]\n/tmp=other\n")):
-        os.makedirs(os.path.join(work, copy, "ini"))
-        shutil.copy(exe, os.path.join(work, copy, "hollowmere"))
-        with open(os.path.join(work, copy, "ini", "command.ini"), "w", encoding="utf-8") as f:
-            f.write(catalogue)
-    for sub in ("home", "run", "shots"):
-        os.makedirs(os.path.join(work, sub))
-    for script in ("sni_host.py", "tray_menu.py"):
-        shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), script),
-                    os.path.join(work, script))
-    for root, dirs, files in os.walk(work):
-        for name in dirs + files + ["."]:
-            os.chown(os.path.join(root, name), NOBODY, NOBODY)
-    os.chmod(os.path.join(work, "run"), 0o700)
-    os.chmod(work, 0o755)
-    try:
-        result = subprocess.run(
-            ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
-             "dbus-run-session", "--", sys.executable, os.path.join(work, "sni_host.py"),
-             "--inside", work] + (["--xwayland"] if xwayland else []),
-            env={"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LANG": "C.UTF-8"}, timeout=240)
-        if shots:
-            os.makedirs(shots, exist_ok=True)
-            for shot in glob.glob(os.path.join(work, "shots", "*.png")):
-                shutil.copy(shot, shots)
-        if result.returncode != 0:
-            for log in sorted(glob.glob(os.path.join(work, "*.log"))):
-                with open(log, encoding="utf-8", errors="replace") as f:
-                    tail = f.read()[-3000:]
-                print(f"---- {os.path.basename(log)}\n{tail}", file=sys.stderr)
-        return result.returncode
-    finally:
-        if not os.environ.get("HM_KEEP_WORK"):
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("kept " + work, file=sys.stderr)
+    here = os.path.dirname(os.path.abspath(__file__))
+    work = desktop_session.prepare("hm-sni-", exe, [("a", CATALOGUE), ("b", "[B]\n/tmp=other\n")],
+                          [os.path.join(here, name)
+                           for name in ("sni_host.py", "tray_menu.py", "desktop_session.py")])
+    return desktop_session.run_inside(work, "sni_host.py", ["--xwayland"] if xwayland else [], shots)
 
 
 # ---- Inside the session, as nobody ----
@@ -107,64 +59,10 @@ from gi.repository import Gio, GLib  # noqa: E402  (Debian's python3-gi)
 from tray_menu import menu_of  # noqa: E402
 
 
-class Session:
+class Session(desktop_session.Session):
     def __init__(self, work):
-        self.work = work
-        self.procs = {}
-        self.env = dict(os.environ, HOME=os.path.join(work, "home"),
-                        XDG_RUNTIME_DIR=os.path.join(work, "run"),
-                        WLR_BACKENDS="headless", WLR_RENDERER="pixman",
-                        WLR_LIBINPUT_NO_DEVICES="1", XDG_SESSION_TYPE="wayland")
-        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-
-    def start(self, name, argv, **extra):
-        log = open(os.path.join(self.work, name + ".log"), "w")
-        env = dict(self.env, **extra)
-        self.procs[name] = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                            cwd=self.work)
-        return self.procs[name]
-
-    def stop(self, name):
-        proc = self.procs.pop(name, None)
-        if proc and proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(5)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
-
-    def stop_all(self):
-        for name in list(self.procs)[::-1]:
-            self.stop(name)
-
-    def call(self, dest, path, iface, method, args=None, reply=None):
-        return self.bus.call_sync(dest, path, iface, method, args,
-                                  GLib.VariantType(reply) if reply else None,
-                                  Gio.DBusCallFlags.NONE, 5000, None).unpack()
-
-    def registered_items(self):
-        try:
-            return self.call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                             "org.freedesktop.DBus.Properties", "Get",
-                             GLib.Variant("(ss)", ("org.kde.StatusNotifierWatcher",
-                                                   "RegisteredStatusNotifierItems")))[0]
-        except GLib.Error:
-            return []
-
-    def item_of(self, pid):
-        """The registered item of the program with this process id."""
-        for item in self.registered_items():
-            service = item.split("/")[0]
-            try:
-                owner_pid = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                      "org.freedesktop.DBus", "GetConnectionUnixProcessID",
-                                      GLib.Variant("(s)", (service,)))[0]
-            except GLib.Error:
-                continue
-            if owner_pid == pid:
-                return item
-        return None
+        super().__init__(work, WLR_BACKENDS="headless", WLR_RENDERER="pixman",
+                         WLR_LIBINPUT_NO_DEVICES="1")
 
     def sway(self, *args):
         out = subprocess.run(["swaymsg", "-r", *args], env=self.env, capture_output=True,

@@ -1,0 +1,156 @@
+"""Shared by the end-to-end scripts that run a compositor: it runs the
+script again as the unprivileged user nobody, inside a session bus of its
+own. Compositors refuse root, and the session must not reach the machine's.
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+NOBODY = 65534
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_until(what, predicate, seconds=15.0):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    fail("timed out waiting for " + what)
+
+
+def prepare(prefix, exe, copies, files):
+    """A folder that nobody owns, with a copy of the program for each
+    (name, catalogue) in copies, the given files beside it, and home, run
+    and shots folders."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    for copy, catalogue in copies:
+        os.makedirs(os.path.join(work, copy, "ini"))
+        shutil.copy(exe, os.path.join(work, copy, "hollowmere"))
+        with open(os.path.join(work, copy, "ini", "command.ini"), "w", encoding="utf-8") as f:
+            f.write(catalogue)
+    for sub in ("home", "run", "shots"):
+        os.makedirs(os.path.join(work, sub))
+    for path in files:
+        # A plain copy also drops file capabilities, which a non-root exec
+        # refuses.
+        shutil.copy(path, os.path.join(work, os.path.basename(path)))
+    for root, dirs, names in os.walk(work):
+        for name in dirs + names + ["."]:
+            os.chown(os.path.join(root, name), NOBODY, NOBODY)
+    os.chmod(os.path.join(work, "run"), 0o700)
+    os.chmod(work, 0o755)
+    return work
+
+
+def run_inside(work, script, args, shots=None, timeout=240):
+    """Runs work/script --inside work args... as nobody; copies the
+    screenshots to shots, shows the logs' ends on failure, and removes the
+    folder unless HM_KEEP_WORK is set."""
+    try:
+        result = subprocess.run(
+            ["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups",
+             "dbus-run-session", "--", sys.executable, os.path.join(work, script),
+             "--inside", work] + args,
+            env={"PATH": "/usr/sbin:/usr/bin:/sbin:/bin", "LANG": "C.UTF-8"}, timeout=timeout)
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            for shot in glob.glob(os.path.join(work, "shots", "*.png")):
+                shutil.copy(shot, shots)
+        if result.returncode != 0:
+            for log in sorted(glob.glob(os.path.join(work, "*.log"))):
+                with open(log, encoding="utf-8", errors="replace") as f:
+                    tail = f.read()[-3000:]
+                print(f"---- {os.path.basename(log)}\n{tail}", file=sys.stderr)
+        return result.returncode
+    finally:
+        if not os.environ.get("HM_KEEP_WORK"):
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("kept " + work, file=sys.stderr)
+
+
+class Session:
+    """The processes of a Wayland session inside the folder, and its bus."""
+
+    def __init__(self, work, **env):
+        from gi.repository import Gio  # Debian's python3-gi, needed inside only
+
+        self.work = work
+        self.procs = {}
+        self.env = dict(os.environ, HOME=os.path.join(work, "home"),
+                        XDG_RUNTIME_DIR=os.path.join(work, "run"), XDG_SESSION_TYPE="wayland",
+                        **env)
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+
+    def start(self, name, argv, **extra):
+        log = open(os.path.join(self.work, name + ".log"), "w")
+        env = dict(self.env, **extra)
+        self.procs[name] = subprocess.Popen(argv, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                            cwd=self.work)
+        return self.procs[name]
+
+    def stop(self, name):
+        proc = self.procs.pop(name, None)
+        if proc and proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(5)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+
+    def stop_all(self):
+        for name in list(self.procs)[::-1]:
+            self.stop(name)
+
+    def call(self, dest, path, iface, method, args=None, reply=None):
+        from gi.repository import Gio, GLib
+
+        return self.bus.call_sync(dest, path, iface, method, args,
+                                  GLib.VariantType(reply) if reply else None,
+                                  Gio.DBusCallFlags.NONE, 5000, None).unpack()
+
+    def registered_items(self):
+        from gi.repository import GLib
+
+        try:
+            return self.call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                             "org.freedesktop.DBus.Properties", "Get",
+                             GLib.Variant("(ss)", ("org.kde.StatusNotifierWatcher",
+                                                   "RegisteredStatusNotifierItems")))[0]
+        except GLib.Error:
+            return []
+
+    def item_of(self, pid):
+        """The registered item of the program with this process id."""
+        from gi.repository import GLib
+
+        for item in self.registered_items():
+            service = item.split("/")[0]
+            try:
+                owner_pid = self.call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                      "org.freedesktop.DBus", "GetConnectionUnixProcessID",
+                                      GLib.Variant("(s)", (service,)))[0]
+            except GLib.Error:
+                continue
+            if owner_pid == pid:
+                return item
+        return None
+
+    def activate(self, item):
+        """What a panel does on a click on the icon."""
+        from gi.repository import GLib
+
+        service, _, path = item.partition("/")
+        self.call(service, "/" + path if path else "/StatusNotifierItem",
+                  "org.kde.StatusNotifierItem", "Activate", GLib.Variant("(ii)", (0, 0)))

@@ -1,0 +1,247 @@
+#!/usr/bin/python3
+"""A minimise by a real Wayland compositor hides the program to the tray.
+
+    wayland_minimise.py {kwin|mutter} HOLLOWMERE WATCHER [SHOTS_DIR]
+
+The program starts as a desktop starts it: in a Wayland session of KDE
+Plasma (kwin_wayland --virtual) or GNOME (mutter --headless), with the
+session's XWayland offered and no platform chosen by the user, and with a
+StatusNotifierItem watcher (WATCHER) on the session bus. Checked from
+outside:
+  - a second window covers the program's; the compositor minimises the
+    program's window (KWin: a script sets minimized; mutter: the ICCCM
+    iconify request that X11 taskbars send);
+  - the window is hidden: gone from the compositor's window list (the
+    taskbar's) and unmapped, and its icon is still registered;
+  - activating the icon brings it back: listed, mapped, on top and focused;
+  - a user's own QT_QPA_PLATFORM=wayland is kept: that window is a Wayland
+    client.
+Run as root: the compositor runs as nobody (see desktop_session.py).
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import time
+
+import desktop_session
+from desktop_session import fail, wait_until
+
+DESKTOPS = {"kwin": "KDE", "mutter": "GNOME"}
+CATALOGUE = "[Folders]\n/tmp=Temporary files\n"
+
+
+def as_root(compositor, exe, watcher, shots):
+    here = os.path.dirname(os.path.abspath(__file__))
+    files = [os.path.join(here, name) for name in ("wayland_minimise.py", "desktop_session.py")]
+    files.append(watcher)
+    if compositor == "kwin":
+        # The installed binary carries file capabilities, which a non-root
+        # exec refuses; a copy has none.
+        files.append("/usr/bin/kwin_wayland")
+    work = desktop_session.prepare("hm-minimise-", exe,
+                                   [("a", CATALOGUE), ("b", "[Other]\n/srv=Services\n")], files)
+    return desktop_session.run_inside(work, "wayland_minimise.py",
+                                      [compositor, os.path.basename(watcher)], shots)
+
+
+# ---- Inside the session, as nobody ----
+
+
+class X11:
+    """The session's X server as its window manager sees it."""
+
+    def __init__(self, env):
+        self.env = env
+
+    def _run(self, *argv):
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True,
+                              timeout=10).stdout
+
+    def _root(self, prop):
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", self._run("xprop", "-root", prop))]
+
+    def clients(self):
+        """The managed windows, bottom to top."""
+        return self._root("_NET_CLIENT_LIST_STACKING")
+
+    def active(self):
+        found = self._root("_NET_ACTIVE_WINDOW")
+        return found[0] if found else 0
+
+    def pid(self, window):
+        found = re.findall(r"= (\d+)", self._run("xprop", "-id", str(window), "_NET_WM_PID"))
+        return int(found[0]) if found else 0
+
+    def window_of(self, pid):
+        for window in self.clients():
+            if self.pid(window) == pid:
+                return window
+        return 0
+
+    def mapped(self, window):
+        return "IsViewable" in self._run("xwininfo", "-id", str(window))
+
+    def iconify(self, window):
+        """A taskbar's minimise: WM_CHANGE_STATE IconicState to the root."""
+        subprocess.run(["xdotool", "windowminimize", str(window)], env=self.env, timeout=10,
+                       check=True)
+
+    def shot(self, window, path):
+        subprocess.run(["import", "-window", str(window), path], env=self.env, timeout=20,
+                       check=False)
+
+
+class KWin:
+    """KWin's own view, through scripts loaded over D-Bus; a script's
+    print() lands in KWin's log."""
+
+    def __init__(self, session):
+        self.session = session
+        self.serial = 0
+
+    def script(self, body):
+        from gi.repository import GLib
+
+        self.serial += 1
+        marker = f"HM{self.serial}"
+        path = os.path.join(self.session.work, f"script{self.serial}.js")
+        with open(path, "w") as f:
+            f.write(f"var out = [];\n{body}\nprint('{marker} ' + JSON.stringify(out));\n")
+        number = self.session.call("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting",
+                                   "loadScript", GLib.Variant("(ss)", (path, marker)))[0]
+        self.session.call("org.kde.KWin", f"/{number}", "org.kde.kwin.Script", "run")
+        log = os.path.join(self.session.work, "compositor.log")
+        found = wait_until("KWin's script", lambda: re.search(
+            marker + r" (\[.*\])", open(log, encoding="utf-8", errors="replace").read()))
+        return json.loads(found.group(1))
+
+    def windows(self):
+        """(pid, minimised, active, X11 window) of the taskbar's windows."""
+        return [tuple(w) for w in self.script(
+            "workspace.clientList().forEach(function (c) {"
+            " if (c.normalWindow && !c.skipTaskbar)"
+            "  out.push([c.pid, c.minimized, c === workspace.activeClient, c.windowId || 0]); });")]
+
+    def minimise(self, pid):
+        self.script("workspace.clientList().forEach(function (c) {"
+                    f" if (c.pid === {pid}) {{ c.minimized = true; out.push(c.pid); }} }});")
+
+
+def inside(work, compositor, watcher):
+    desktop = DESKTOPS[compositor]
+    s = desktop_session.Session(work, XDG_CURRENT_DESKTOP=desktop)
+    s.env.pop("QT_QPA_PLATFORM", None)
+    try:
+        # The compositor starts a child that tells what it offers programs.
+        offered = os.path.join(work, "offered.env")
+        child = os.path.join(work, "offered.sh")
+        with open(child, "w") as f:
+            f.write(f"#!/bin/sh\nenv > {offered}.part && mv {offered}.part {offered}\n"
+                    "exec sleep 100000\n")
+        os.chmod(child, 0o755)
+        if compositor == "kwin":
+            argv = [os.path.join(work, "kwin_wayland"), "--virtual", "--no-lockscreen",
+                    "--xwayland", "--socket", "hm-wayland", "--width", "1024", "--height", "768",
+                    child]
+            extra = {"QT_LOGGING_RULES": "js=true;kwin_scripting=true"}
+        else:
+            argv = ["mutter", "--wayland", "--headless", "--virtual-monitor", "1024x768",
+                    "--wayland-display", "hm-wayland", "--", child]
+            extra = {}
+        proc = s.start("compositor", argv, **extra)
+        wait_until("the compositor", lambda: os.path.exists(offered) or proc.poll() is not None,
+                   30)
+        if proc.poll() is not None:
+            fail(f"{compositor} ended")
+        with open(offered) as f:
+            for line in f:
+                name, _, value = line.rstrip("\n").partition("=")
+                if name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"):
+                    s.env[name] = value
+        if not s.env.get("DISPLAY"):
+            fail(f"{compositor} offers no X server")
+        version = subprocess.run(
+            ["dpkg-query", "-W", "-f=${Version}", "kwin-wayland" if compositor == "kwin"
+             else "mutter"], capture_output=True, text=True).stdout
+        print(f"{compositor} {version}, {desktop} session, DISPLAY={s.env['DISPLAY']}")
+
+        x11 = X11(s.env)
+        kwin = KWin(s) if compositor == "kwin" else None
+        s.start("watcher", ["/usr/bin/python3", os.path.join(work, watcher)])
+        wait_until("the watcher", lambda: s.call(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+            "NameHasOwner", _name("org.kde.StatusNotifierWatcher"))[0])
+
+        first = s.start("first", [os.path.join(work, "a", "hollowmere")])
+        item = wait_until("the icon", lambda: s.item_of(first.pid))
+        window = wait_until("the window on the X server", lambda: x11.window_of(first.pid))
+        if kwin:
+            wait_until("KWin to list the window", lambda: any(
+                w[0] == first.pid and w[3] == window for w in kwin.windows()))
+        second = s.start("second", [os.path.join(work, "b", "hollowmere")])
+        other = wait_until("the second window", lambda: x11.window_of(second.pid))
+        wait_until("the second window on top and focused",
+                   lambda: x11.clients()[-1:] == [other] and x11.active() == other)
+        print("ok: the program chose the session's X server; a second window covers it")
+
+        if kwin:
+            kwin.minimise(first.pid)
+        else:
+            x11.iconify(window)
+        wait_until("the window to leave the window list", lambda: window not in x11.clients())
+        if kwin and any(w[0] == first.pid for w in kwin.windows()):
+            fail("KWin still lists the window")
+        if x11.mapped(window):
+            fail("the hidden window is still mapped")
+        if s.item_of(first.pid) != item or first.poll() is not None:
+            fail("the icon went away")
+        print("ok: the compositor's minimise hid the window to the tray")
+
+        s.activate(item)
+        wait_until("the window back on top and focused", lambda: x11.clients()[-1:] == [window]
+                   and x11.active() == window and x11.mapped(window))
+        if kwin:
+            shown = [w for w in kwin.windows() if w[0] == first.pid]
+            if len(shown) != 1 or shown[0][1] or not shown[0][2]:
+                fail(f"KWin shows the window as {shown}")
+        x11.shot(window, os.path.join(work, "shots", f"{compositor}-restored.png"))
+        print("ok: activating the icon brought it back, on top and focused")
+
+        s.stop("second")
+        own = s.start("own", [os.path.join(work, "b", "hollowmere")], QT_QPA_PLATFORM="wayland")
+        wait_until("the icon of a copy on Wayland", lambda: s.item_of(own.pid))
+        if kwin:
+            wait_until("KWin to list the Wayland window", lambda: any(
+                w[0] == own.pid and w[3] == 0 for w in kwin.windows()))
+        time.sleep(0.5)
+        if x11.window_of(own.pid):
+            fail("QT_QPA_PLATFORM=wayland was not kept")
+        print("ok: the user's own platform choice is kept")
+        for proc_name in ("first", "own"):
+            if s.procs[proc_name].poll() is not None:
+                fail(f"the program ({proc_name}) ended")
+    finally:
+        s.stop_all()
+    return 0
+
+
+def _name(name):
+    from gi.repository import GLib
+
+    return GLib.Variant("(s)", (name,))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 5 and sys.argv[1] == "--inside":
+        sys.exit(inside(sys.argv[2], sys.argv[3], sys.argv[4]))
+    if len(sys.argv) < 4 or sys.argv[1] not in DESKTOPS:
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    if os.getuid() != 0:
+        print("wayland_minimise.py runs as root (it runs the compositor as nobody)",
+              file=sys.stderr)
+        sys.exit(77)
+    sys.exit(as_root(sys.argv[1], os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3]),
+                     sys.argv[4] if len(sys.argv) > 4 else None))
