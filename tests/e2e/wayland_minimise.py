@@ -14,6 +14,7 @@ outside:
   - the window is hidden: gone from the compositor's window list (the
     taskbar's) and unmapped, and its icon is still registered;
   - activating the icon brings it back: listed, mapped, on top and focused;
+  - the window menu's minimise (Shift+F10, N) hides it as well;
   - a user's own QT_QPA_PLATFORM=wayland is kept: that window is a Wayland
     client.
 Run as root: the compositor runs as nobody (see desktop_session.py).
@@ -87,6 +88,10 @@ class X11:
         """A taskbar's minimise: WM_CHANGE_STATE IconicState to the root."""
         subprocess.run(["xdotool", "windowminimize", str(window)], env=self.env, timeout=10,
                        check=True)
+
+    def keys(self, keys):
+        """Keys to the focused window, as typed (XTEST)."""
+        subprocess.run(["xdotool", "key", keys], env=self.env, timeout=10, check=True)
 
     def shot(self, window, path):
         subprocess.run(["import", "-window", str(window), path], env=self.env, timeout=20,
@@ -208,6 +213,15 @@ def inside(work, compositor, watcher):
                 fail(f"KWin shows the window as {shown}")
         x11.shot(window, os.path.join(work, "shots", f"{compositor}-restored.png"))
         print("ok: activating the icon brought it back, on top and focused")
+
+        # The program's own minimise, its window menu's, goes the same way.
+        x11.keys("shift+F10")
+        time.sleep(0.5)
+        x11.keys("n")
+        wait_until("the window to hide through its menu", lambda: not x11.mapped(window))
+        s.activate(item)
+        wait_until("the window back again", lambda: x11.active() == window)
+        print("ok: the window menu's minimise hides it too")
 
         s.stop("second")
         own = s.start("own", [os.path.join(work, "b", "hollowmere")], QT_QPA_PLATFORM="wayland")
