@@ -13,6 +13,8 @@ dbus-run-session. It checks that
     decode by the dbusmenu rules to the captions exactly;
   - a click on the icon (through a virtual pointer) brings a window that
     another window covers to the front;
+  - a window that sway hides in its scratchpad comes back with a click on
+    the icon;
   - the window menu's minimise hides the window while the icon is shown, and
     the window comes back when the panel goes away.
 With --xwayland the program runs on Qt's X11 platform under sway's XWayland.
@@ -69,17 +71,25 @@ class Session(desktop_session.Session):
                              text=True, timeout=10)
         return json.loads(out.stdout) if out.stdout.strip() else None
 
-    def windows(self):
-        """(pid, focused) of every mapped window."""
+    def views(self):
+        """sway's nodes that show a program's window, in the scratchpad too."""
         found = []
 
         def walk(node):
             if node.get("pid") and node.get("type") in ("con", "floating_con"):
-                found.append((node["pid"], node.get("focused", False)))
+                found.append(node)
             for child in node.get("nodes", []) + node.get("floating_nodes", []):
                 walk(child)
         walk(self.sway("-t", "get_tree"))
         return found
+
+    def windows(self):
+        """(pid, focused) of every mapped window."""
+        return [(v["pid"], v.get("focused", False)) for v in self.views()]
+
+    def visible_pids(self):
+        """The processes with a window on screen (not in the scratchpad)."""
+        return [v["pid"] for v in self.views() if v.get("visible")]
 
     def focused_pid(self):
         for pid, focused in self.windows():
@@ -255,6 +265,15 @@ def inside(work, xwayland):
                    lambda: s.item_of(first.pid) and s.item_of(second.pid))
         print("ok: the icons come back after waybar restarts")
         s.stop("second")
+
+        # sway's own way to hide a window, which the program is not told
+        # of: the icon still brings it back.
+        s.sway(f"[pid={first.pid}] move scratchpad")
+        wait_until("the window in the scratchpad", lambda: first.pid not in s.visible_pids())
+        pointer.click(12, 15, 1)
+        wait_until("the window back from the scratchpad",
+                   lambda: first.pid in s.visible_pids() and s.focused_pid() == first.pid)
+        print("ok: a window in sway's scratchpad comes back with a click on the icon")
 
         def minimise():
             """Through the window menu (Shift+F10, N), again if a slow start
