@@ -28,10 +28,10 @@ def wait_until(what, predicate, seconds=15.0):
     fail("timed out waiting for " + what)
 
 
-def prepare(prefix, exe, copies, files):
-    """A folder that nobody owns, with a copy of the program for each
-    (name, catalogue) in copies, the given files beside it, and home, run
-    and shots folders."""
+def prepare(prefix, files, exe=None, copies=()):
+    """A folder that nobody owns, with the given files, a copy of the
+    program exe for each (name, catalogue) in copies, and home, run and
+    shots folders."""
     work = tempfile.mkdtemp(prefix=prefix)
     for copy, catalogue in copies:
         os.makedirs(os.path.join(work, copy, "ini"))
@@ -154,3 +154,51 @@ class Session:
         service, _, path = item.partition("/")
         self.call(service, "/" + path if path else "/StatusNotifierItem",
                   "org.kde.StatusNotifierItem", "Activate", GLib.Variant("(ii)", (0, 0)))
+
+    def has_owner(self, name):
+        from gi.repository import GLib
+
+        return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                         "NameHasOwner", GLib.Variant("(s)", (name,)))[0]
+
+
+COMPOSITOR_PACKAGES = {"kwin": "kwin-wayland", "mutter": "mutter"}
+
+
+def start_compositor(session, compositor):
+    """Starts KWin (with a copy of kwin_wayland in the folder) or mutter,
+    headless, with XWayland, and takes into the session's environment what
+    the compositor offers the programs it starts. Returns a line naming the
+    compositor, its version and the X display."""
+    work = session.work
+    # The compositor starts a child that tells what it offers programs.
+    offered = os.path.join(work, "offered.env")
+    child = os.path.join(work, "offered.sh")
+    with open(child, "w") as f:
+        f.write(f"#!/bin/sh\nenv > {offered}.part && mv {offered}.part {offered}\n"
+                "exec sleep 100000\n")
+    os.chmod(child, 0o755)
+    if compositor == "kwin":
+        argv = [os.path.join(work, "kwin_wayland"), "--virtual", "--no-lockscreen", "--xwayland",
+                "--socket", "hm-wayland", "--width", "1024", "--height", "768", child]
+        # A script's print() lands in KWin's log.
+        extra = {"QT_LOGGING_RULES": "js=true;kwin_scripting=true"}
+    else:
+        argv = ["mutter", "--wayland", "--headless", "--virtual-monitor", "1024x768",
+                "--wayland-display", "hm-wayland", "--", child]
+        extra = {}
+    proc = session.start("compositor", argv, **extra)
+    wait_until("the compositor", lambda: os.path.exists(offered) or proc.poll() is not None, 30)
+    if proc.poll() is not None:
+        fail(f"{compositor} ended")
+    with open(offered) as f:
+        for line in f:
+            name, _, value = line.rstrip("\n").partition("=")
+            if name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"):
+                session.env[name] = value
+    if not session.env.get("DISPLAY"):
+        fail(f"{compositor} offers no X server")
+    version = subprocess.run(["dpkg-query", "-W", "-f=${Version}",
+                              COMPOSITOR_PACKAGES[compositor]],
+                             capture_output=True, text=True).stdout
+    return f"{compositor} {version}, DISPLAY={session.env['DISPLAY']}"

@@ -48,9 +48,10 @@ EXPECTED = [
 
 def as_root(exe, shots, xwayland):
     here = os.path.dirname(os.path.abspath(__file__))
-    work = desktop_session.prepare("hm-sni-", exe, [("a", CATALOGUE), ("b", "[B]\n/tmp=other\n")],
-                          [os.path.join(here, name)
-                           for name in ("sni_host.py", "tray_menu.py", "desktop_session.py")])
+    work = desktop_session.prepare(
+        "hm-sni-", [os.path.join(here, name)
+                    for name in ("sni_host.py", "tray_menu.py", "desktop_session.py")],
+        exe, [("a", CATALOGUE), ("b", "[B]\n/tmp=other\n")])
     return desktop_session.run_inside(work, "sni_host.py", ["--xwayland"] if xwayland else [], shots)
 
 

@@ -41,8 +41,8 @@ def as_root(compositor, exe, watcher, shots):
         # The installed binary carries file capabilities, which a non-root
         # exec refuses; a copy has none.
         files.append("/usr/bin/kwin_wayland")
-    work = desktop_session.prepare("hm-minimise-", exe,
-                                   [("a", CATALOGUE), ("b", "[Other]\n/srv=Services\n")], files)
+    work = desktop_session.prepare("hm-minimise-", files, exe,
+                                   [("a", CATALOGUE), ("b", "[Other]\n/srv=Services\n")])
     return desktop_session.run_inside(work, "wayland_minimise.py",
                                       [compositor, os.path.basename(watcher)], shots)
 
@@ -139,45 +139,12 @@ def inside(work, compositor, watcher):
     s = desktop_session.Session(work, XDG_CURRENT_DESKTOP=desktop)
     s.env.pop("QT_QPA_PLATFORM", None)
     try:
-        # The compositor starts a child that tells what it offers programs.
-        offered = os.path.join(work, "offered.env")
-        child = os.path.join(work, "offered.sh")
-        with open(child, "w") as f:
-            f.write(f"#!/bin/sh\nenv > {offered}.part && mv {offered}.part {offered}\n"
-                    "exec sleep 100000\n")
-        os.chmod(child, 0o755)
-        if compositor == "kwin":
-            argv = [os.path.join(work, "kwin_wayland"), "--virtual", "--no-lockscreen",
-                    "--xwayland", "--socket", "hm-wayland", "--width", "1024", "--height", "768",
-                    child]
-            extra = {"QT_LOGGING_RULES": "js=true;kwin_scripting=true"}
-        else:
-            argv = ["mutter", "--wayland", "--headless", "--virtual-monitor", "1024x768",
-                    "--wayland-display", "hm-wayland", "--", child]
-            extra = {}
-        proc = s.start("compositor", argv, **extra)
-        wait_until("the compositor", lambda: os.path.exists(offered) or proc.poll() is not None,
-                   30)
-        if proc.poll() is not None:
-            fail(f"{compositor} ended")
-        with open(offered) as f:
-            for line in f:
-                name, _, value = line.rstrip("\n").partition("=")
-                if name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"):
-                    s.env[name] = value
-        if not s.env.get("DISPLAY"):
-            fail(f"{compositor} offers no X server")
-        version = subprocess.run(
-            ["dpkg-query", "-W", "-f=${Version}", "kwin-wayland" if compositor == "kwin"
-             else "mutter"], capture_output=True, text=True).stdout
-        print(f"{compositor} {version}, {desktop} session, DISPLAY={s.env['DISPLAY']}")
+        print(desktop_session.start_compositor(s, compositor) + f", {desktop} session")
 
         x11 = X11(s.env)
         kwin = KWin(s) if compositor == "kwin" else None
         s.start("watcher", ["/usr/bin/python3", os.path.join(work, watcher)])
-        wait_until("the watcher", lambda: s.call(
-            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-            "NameHasOwner", _name("org.kde.StatusNotifierWatcher"))[0])
+        wait_until("the watcher", lambda: s.has_owner("org.kde.StatusNotifierWatcher"))
 
         first = s.start("first", [os.path.join(work, "a", "hollowmere")])
         item = wait_until("the icon", lambda: s.item_of(first.pid))
@@ -239,12 +206,6 @@ def inside(work, compositor, watcher):
     finally:
         s.stop_all()
     return 0
-
-
-def _name(name):
-    from gi.repository import GLib
-
-    return GLib.Variant("(s)", (name,))
 
 
 if __name__ == "__main__":
