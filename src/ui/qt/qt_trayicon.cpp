@@ -292,6 +292,10 @@ class TrayHost : public QObject {
         activationToken_.clear();
         if (component_.OnDblClick)
             Guarded(&component_, [this] { component_.OnDblClick(&component_); });
+        // Qt's Wayland platform takes the token as it fronts the window; on
+        // X11 (XWayland) nothing does, and it must not pass to the next
+        // program started.
+        qunsetenv("XDG_ACTIVATION_TOKEN");
     }
 
     void Changed() {

@@ -317,8 +317,8 @@ TEST_F(Tray, ActivateIsTheDoubleClickAndTheMenuOpensWhereTheHostAsks) {
               QDBusMessage::ReplyMessage);
     EXPECT_EQ(Item(QStringLiteral("Activate"), {10, 20}).type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(hm::test::WaitFor([&] { return !log.empty(); }));
-    // The token is used once.
-    qunsetenv("XDG_ACTIVATION_TOKEN");
+    // The token is used once, and is not left for programs started later.
+    EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
     EXPECT_EQ(Item(QStringLiteral("Activate"), {0, 0}).type(), QDBusMessage::ReplyMessage);
     ASSERT_TRUE(hm::test::WaitFor([&] { return log.size() == 2; }));
     EXPECT_EQ(log, (std::vector<std::string>{"dbl tok-1", "dbl "}));
