@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "ui/forms.h"
+#include "ui/application.h"
 #include "ui/menus.h"
 #include "ui/qt/qt_traymenu.h"
 

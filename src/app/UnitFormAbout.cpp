@@ -4,7 +4,7 @@
 
 #include "core/os.h"
 #include "core/versioninfo.h"
-#include "ui/shellapi.h"
+#include "ui/shell.h"
 
 namespace hm::app {
 

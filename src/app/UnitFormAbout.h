@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "ui/extctrls.h"
-#include "ui/forms.h"
-#include "ui/stdctrls.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/trayicon.h"
 
 namespace hm::app {
 

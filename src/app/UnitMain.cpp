@@ -7,7 +7,7 @@
 #include "core/inifile.h"
 #include "core/messages.h"
 #include "core/stringlist.h"
-#include "ui/shellapi.h"
+#include "ui/shell.h"
 
 namespace hm::app {
 

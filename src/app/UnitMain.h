@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/appevnts.h"
-#include "ui/comctrls.h"
-#include "ui/extctrls.h"
-#include "ui/forms.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/listview.h"
 #include "ui/menus.h"
+#include "ui/trayicon.h"
 
 namespace hm::app {
 

@@ -1,8 +1,7 @@
 #include "ui/controls.h"
 
-#include "ui/extctrls.h"
+#include "ui/form.h"
 #include "ui/platform.h"
-#include "ui/stdctrls.h"
 
 namespace hm::ui {
 

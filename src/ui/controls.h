@@ -1,19 +1,58 @@
-// Controls placed on a form or a panel: the common part of labels, buttons,
-// panels and images. Each has a window of its own on its parent (a widget
-// with Qt, a child window on Windows).
+// Controls: the common part of everything placed on a form (TControl), the
+// controls with a window of their own on their parent (TWinControl: a widget
+// with Qt, a child window on Windows), and the small ones built on it:
+// labels, push buttons, panels and images.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "ui/forms.h"
+#include "ui/component.h"
 
 namespace hm::ui {
 
 namespace platform {
 class ControlPeer;
-}
+class LabelPeer;
+class ButtonPeer;
+class PanelPeer;
+class ImagePeer;
+}  // namespace platform
+
+class TForm;
+
+enum class TAlign { alNone, alClient };
+enum class TColor { clBtnFace, clWindow, clWindowText, clBlue };
+
+// A font as a form resource declares it: a negative height is the height of
+// the characters in pixels at the form's design resolution.
+struct TFont {
+    std::u16string Name = u"Tahoma";
+    int Height = -11;
+    TColor Color = TColor::clWindowText;
+};
+
+// What ends a modal form: 0 keeps it open.
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+
+// A visible control placed on a form.
+class TControl : public TComponent {
+  public:
+    using TComponent::TComponent;
+    TAlign Align() const { return align_; }
+    int TabOrder() const { return tabOrder_; }
+    void SetTabOrder(int order) { tabOrder_ = order; }
+
+  protected:
+    TAlign align_ = TAlign::alNone;
+    int tabOrder_ = -1;
+};
 
 enum class TCursor { crDefault, crHandPoint };
 
@@ -89,6 +128,117 @@ class TWinControl : public TControl {
     TFont font_;
     bool parentFont_ = true;
     std::u16string caption_;
+};
+
+// Static text. With AutoSize the label takes the size its caption needs (an
+// empty caption measures as one blank); with WordWrap it keeps its width and
+// breaks lines at words, a word longer than the width widening it. The text
+// is shown as it is: no markup, no access keys.
+class TLabel : public TWinControl {
+  public:
+    explicit TLabel(TComponent* AOwner);
+    ~TLabel() override;
+
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+    bool WordWrap() const { return wordWrap_; }
+    void SetWordWrap(bool wordWrap);
+    void SetBounds(int left, int top, int width, int height) override;
+
+    platform::LabelPeer& Peer();
+
+  protected:
+    void Changed() override { AdjustBounds(); }
+
+  private:
+    void AdjustBounds();
+    bool autoSize_ = true;
+    bool wordWrap_ = false;
+    bool adjusting_ = false;
+};
+
+// A push button. Clicking it sets its form's ModalResult to its own (when
+// that is not mrNone) and then fires OnClick. Enter anywhere in the form
+// presses the Default button, Escape the Cancel button.
+class TButton : public TWinControl {
+  public:
+    explicit TButton(TComponent* AOwner);
+    ~TButton() override;
+
+    bool Default() const { return default_; }
+    void SetDefault(bool isDefault);
+    bool Cancel() const { return cancel_; }
+    void SetCancel(bool cancel) { cancel_ = cancel; }
+    TModalResult ModalResult() const { return modalResult_; }
+    void SetModalResult(TModalResult result) { modalResult_ = result; }
+
+    void Click() override;
+
+    platform::ButtonPeer& Peer();
+
+  private:
+    bool default_ = false;
+    bool cancel_ = false;
+    TModalResult modalResult_ = mrNone;
+};
+
+enum class TBevelCut { bvNone, bvLowered, bvRaised };
+
+// A plain area that holds other controls, framed by an outer and an inner
+// bevel one pixel each, its caption centred.
+class TPanel : public TWinControl {
+  public:
+    explicit TPanel(TComponent* AOwner);
+    ~TPanel() override;
+
+    TBevelCut BevelInner() const { return bevelInner_; }
+    void SetBevelInner(TBevelCut cut);
+    TBevelCut BevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(TBevelCut cut);
+
+    platform::PanelPeer& Peer();
+
+  private:
+    TBevelCut bevelInner_ = TBevelCut::bvNone;
+    TBevelCut bevelOuter_ = TBevelCut::bvRaised;
+};
+
+// A picture: a PNG file's bytes, as a form resource carries it.
+class TPicture {
+  public:
+    const std::vector<unsigned char>& Png() const { return png_; }
+    int Width() const { return size_.cx; }
+    int Height() const { return size_.cy; }
+
+  private:
+    friend class TImage;
+    std::vector<unsigned char> png_;
+    TSize size_;
+};
+
+// Shows a picture: with AutoSize the control takes the picture's size; with
+// Stretch the picture is scaled to the control, otherwise drawn at its own
+// size in the top-left corner.
+class TImage : public TWinControl {
+  public:
+    explicit TImage(TComponent* AOwner);
+    ~TImage() override;
+
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool stretch);
+    const TPicture& Picture() const { return picture_; }
+    // Bytes that are no PNG leave the picture empty.
+    void LoadPng(const unsigned char* data, size_t size);
+
+    platform::ImagePeer& Peer();
+
+  private:
+    void AdjustBounds();
+    TPicture picture_;
+    bool autoSize_ = false;
+    bool stretch_ = false;
 };
 
 }  // namespace hm::ui

@@ -4,7 +4,7 @@
 #include <bitset>
 #include <iterator>
 
-#include "ui/forms.h"
+#include "ui/application.h"
 #include "ui/platform.h"
 
 namespace hm::ui {

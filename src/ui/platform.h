@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/classes.h"
+#include "ui/component.h"
 
 namespace hm::ui {
 class TApplication;

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "core/ustring.h"
-#include "ui/forms.h"
+#include "ui/application.h"
 #include "ui/qt/dbus/dbusmenu.h"
 #include "ui/qt/qtpeers.h"
 

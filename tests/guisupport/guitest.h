@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "ui/comctrls.h"
-#include "ui/dialogs.h"
-#include "ui/extctrls.h"
+#include "ui/controls.h"
+#include "ui/listview.h"
 #include "ui/menus.h"
-#include "ui/shellapi.h"
+#include "ui/messagebox.h"
+#include "ui/shell.h"
+#include "ui/trayicon.h"
 #include "uitest.h"
 
 namespace hm::test {

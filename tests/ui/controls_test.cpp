@@ -17,9 +17,9 @@
 #include "core/exceptions.h"
 #include "core/ustring.h"
 #include "guitest.h"
-#include "ui/extctrls.h"
+#include "ui/controls.h"
 #include "ui/qt/qtpeers.h"
-#include "ui/stdctrls.h"
+#include "ui/trayicon.h"
 
 namespace {
 

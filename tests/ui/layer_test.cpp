@@ -19,7 +19,7 @@
 
 #include "core/exceptions.h"
 #include "guitest.h"
-#include "ui/appevnts.h"
+#include "ui/application.h"
 #include "ui/qt/qtpeers.h"
 
 namespace {

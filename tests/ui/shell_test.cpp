@@ -19,7 +19,7 @@
 #include "fakeopener.h"
 #include "guitest.h"
 #include "ui/qt/qtpeers.h"
-#include "ui/shellapi.h"
+#include "ui/shell.h"
 
 namespace fs = std::filesystem;
 using hm::test::FakeOpener;

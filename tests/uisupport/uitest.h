@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs.h"
-#include "ui/shellapi.h"
+#include "ui/messagebox.h"
+#include "ui/shell.h"
 
 namespace hm::test {
 

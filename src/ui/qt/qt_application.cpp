@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs.h"
+#include "ui/messagebox.h"
 #include "ui/qt/qt_displayplatform.h"
 #include "ui/qt/qtpeers.h"
 

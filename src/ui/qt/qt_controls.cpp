@@ -9,9 +9,9 @@
 #include <climits>
 #include <optional>
 
-#include "ui/extctrls.h"
+#include "ui/controls.h"
 #include "ui/qt/qtpeers.h"
-#include "ui/stdctrls.h"
+#include "ui/trayicon.h"
 
 namespace hm::ui::qt {
 

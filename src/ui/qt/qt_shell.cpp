@@ -6,7 +6,7 @@
 #include <QUrl>
 
 #include "ui/qt/qtpeers.h"
-#include "ui/shellapi.h"
+#include "ui/shell.h"
 
 namespace hm::ui::qt {
 

@@ -15,12 +15,12 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/comctrls.h"
+#include "ui/application.h"
 #include "ui/controls.h"
-#include "ui/extctrls.h"
-#include "ui/forms.h"
+#include "ui/listview.h"
 #include "ui/menus.h"
 #include "ui/platform.h"
+#include "ui/trayicon.h"
 
 namespace hm::ui::qt {
 

@@ -7,9 +7,8 @@
 #include <optional>
 
 #include "ui/controls.h"
-#include "ui/extctrls.h"
 #include "ui/platform.h"
-#include "ui/stdctrls.h"
+#include "ui/trayicon.h"
 #include "ui/win32/win32_window.h"
 
 namespace hm::ui::win32 {

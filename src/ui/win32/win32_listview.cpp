@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ui/comctrls.h"
+#include "ui/listview.h"
 #include "ui/platform.h"
 
 namespace hm::ui::win32 {

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "ui/dialogs.h"
+#include "ui/messagebox.h"
 #include "ui/platform.h"
-#include "ui/shellapi.h"
+#include "ui/shell.h"
 
 namespace hm::ui::win32 {
 

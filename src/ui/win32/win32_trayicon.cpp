@@ -9,9 +9,10 @@
 #include <algorithm>
 #include <string>
 
-#include "ui/extctrls.h"
+#include "ui/controls.h"
 #include "ui/menus.h"
 #include "ui/platform.h"
+#include "ui/trayicon.h"
 
 namespace hm::ui::win32 {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "ui/classes.h"
-#include "ui/forms.h"
+#include "ui/application.h"
+#include "ui/component.h"
 
 namespace hm::ui::win32 {
 

@@ -16,13 +16,13 @@
 #include <optional>
 
 #include "guitest.h"
-#include "ui/appevnts.h"
-#include "ui/extctrls.h"
-#include "ui/forms.h"
+#include "ui/application.h"
+#include "ui/controls.h"
 #include "ui/menus.h"
 #include "ui/qt/dbus/dbusmenu.h"
 #include "ui/qt/dbus/statusnotifieritem.h"
 #include "ui/qt/qtpeers.h"
+#include "ui/trayicon.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/appevnts.h"
-#include "ui/extctrls.h"
-#include "ui/forms.h"
+#include "ui/application.h"
+#include "ui/controls.h"
 #include "ui/platform.h"
+#include "ui/trayicon.h"
 #include "ui/win32/win32util.h"
 #include "win32test.h"
 

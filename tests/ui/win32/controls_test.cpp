@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/extctrls.h"
-#include "ui/forms.h"
-#include "ui/stdctrls.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/trayicon.h"
 #include "win32test.h"
 
 using hm::ui::Application;

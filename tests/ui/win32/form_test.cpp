@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/forms.h"
-#include "ui/stdctrls.h"
+#include "ui/application.h"
+#include "ui/controls.h"
 #include "win32test.h"
 
 using hm::ui::Application;

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "ui/forms.h"
+#include "ui/application.h"
 
 namespace hm::test {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/dialogs.h"
-#include "ui/shellapi.h"
+#include "ui/messagebox.h"
+#include "ui/shell.h"
 #include "ui/win32/win32_lists.h"
 #include "uitest.h"
 

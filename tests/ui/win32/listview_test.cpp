@@ -9,7 +9,7 @@
 
 #include "core/exceptions.h"
 #include "listsupport.h"
-#include "ui/comctrls.h"
+#include "ui/listview.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/dialogs.h"
-#include "ui/forms.h"
-#include "ui/shellapi.h"
+#include "ui/application.h"
+#include "ui/messagebox.h"
+#include "ui/shell.h"
 #include "win32test.h"
 
 using hm::ui::Application;

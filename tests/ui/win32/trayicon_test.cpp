@@ -8,8 +8,9 @@
 
 #include "core/exceptions.h"
 #include "listsupport.h"
-#include "ui/extctrls.h"
+#include "ui/controls.h"
 #include "ui/menus.h"
+#include "ui/trayicon.h"
 
 namespace {
 

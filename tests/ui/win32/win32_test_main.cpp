@@ -1,7 +1,7 @@
 // One application object for the whole test program, as in the program.
 #include <gtest/gtest.h>
 
-#include "ui/forms.h"
+#include "ui/application.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/forms.h"
+#include "ui/application.h"
 
 namespace hm::ui {
 

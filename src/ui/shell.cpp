@@ -1,4 +1,4 @@
-#include "ui/shellapi.h"
+#include "ui/shell.h"
 
 #include "ui/platform.h"
 

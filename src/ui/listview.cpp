@@ -1,4 +1,4 @@
-#include "ui/comctrls.h"
+#include "ui/listview.h"
 
 #include "ui/platform.h"
 

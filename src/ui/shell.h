@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ui/classes.h"
+#include "ui/component.h"
 
 namespace hm::ui {
 

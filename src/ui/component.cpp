@@ -1,4 +1,4 @@
-#include "ui/classes.h"
+#include "ui/component.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,6 +1,6 @@
-#include "ui/extctrls.h"
+#include "ui/trayicon.h"
 
-#include "ui/forms.h"
+#include "ui/application.h"
 #include "ui/menus.h"
 #include "ui/platform.h"
 

@@ -1,19 +1,15 @@
-#include "ui/forms.h"
+#include "ui/form.h"
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include "core/exceptions.h"
-#include "core/messages.h"
-#include "ui/appevnts.h"
-#include "ui/dialogs.h"
-#include "ui/extctrls.h"
+#include "ui/application.h"
+#include "ui/controls.h"
 #include "ui/platform.h"
-#include "ui/stdctrls.h"
 
 namespace hm::ui {
-
-TApplication* Application = nullptr;
 
 namespace {
 // Every form that exists: a modal form disables the others.
@@ -240,177 +236,6 @@ bool TForm::DialogKey(TDialogKey key) {
         }
     }
     return false;
-}
-
-// ---- TApplication ----
-
-TApplication::TApplication() : TComponent(nullptr) {
-    Application = this;
-    peer_ = platform::CreateApplicationPeer(*this);
-}
-
-TApplication::~TApplication() {
-    DestroyComponents();
-    peer_.reset();
-    if (Application == this)
-        Application = nullptr;
-}
-
-void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
-    if (Operation == TOperation::opRemove && AComponent == mainForm_)
-        mainForm_ = nullptr;
-}
-
-void TApplication::SetTitle(std::u16string title) {
-    title_ = std::move(title);
-    peer_->SetTitle(title_);
-}
-
-void TApplication::Run() {
-    running_ = true;
-    if (mainForm_ && ShowMainForm) {
-        // A start minimised minimises the application first: its handlers
-        // find the main form still hidden.
-        const TWindowState state = peer_->StartupWindowState();
-        if (state == TWindowState::wsMinimized)
-            Minimize();
-        mainForm_->ShowFirstTime(state);
-    }
-    if (!terminated_)
-        peer_->Exec();
-    running_ = false;
-}
-
-void TApplication::Terminate() {
-    terminated_ = true;
-    peer_->Quit();
-}
-
-void TApplication::ProcessMessages() {
-    peer_->ProcessMessages();
-}
-
-bool TApplication::HasReachableTrayIcon() {
-    return std::any_of(trayIcons_.begin(), trayIcons_.end(),
-                       [](TTrayIcon* icon) { return icon->Visible() && icon->Shown(); });
-}
-
-void TApplication::Minimize() {
-    if (minimized_)
-        return;
-    minimized_ = true;
-    peer_->Minimize();
-    // Hiding the windows with nothing to bring them back would strand the
-    // program: then they stay minimised where the taskbar shows them.
-    if (!HasReachableTrayIcon())
-        return;
-    hiddenToTray_ = true;
-    const auto events = events_;
-    for (auto* e : events)
-        Dispatch(e->OnMinimize, e);
-}
-
-void TApplication::TrayIconsChanged() {
-    if (minimized_ && hiddenToTray_ && !HasReachableTrayIcon())
-        Restore();
-}
-
-void TApplication::Restore() {
-    if (!minimized_)
-        return;
-    minimized_ = false;
-    hiddenToTray_ = false;
-    peer_->Restore();
-    const auto events = events_;
-    for (auto* e : events)
-        Dispatch(e->OnRestore, e);
-}
-
-void TApplication::BringToFront() {
-    peer_->BringToFront();
-}
-
-void TApplication::HandleException(TObject*) {
-    try {
-        throw;
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        ShowException(e);
-    } catch (...) {
-        ShowException(std::runtime_error("Unknown exception"));
-    }
-}
-
-void TApplication::ShowException(const std::exception& E) {
-    MessageBoxRequest request;
-    request.owner = Handle();
-    request.text = ErrorBoxText(E);
-    request.caption = title_;
-    request.icon = TMsgDlgIcon::Error;
-    MessageBox(request);
-}
-
-TWindowHandle TApplication::Handle() {
-    return peer_->Handle();
-}
-
-void TApplication::RegisterEvents(TApplicationEvents* events) {
-    events_.push_back(events);
-}
-
-void TApplication::UnregisterEvents(TApplicationEvents* events) {
-    events_.erase(std::remove(events_.begin(), events_.end(), events), events_.end());
-}
-
-void TApplication::RegisterTrayIcon(TTrayIcon* icon) {
-    trayIcons_.push_back(icon);
-}
-
-void TApplication::UnregisterTrayIcon(TTrayIcon* icon) {
-    trayIcons_.erase(std::remove(trayIcons_.begin(), trayIcons_.end(), icon), trayIcons_.end());
-}
-
-void TApplication::Dispatch(const TNotifyEvent& event, TObject* Sender) {
-    if (!event)
-        return;
-    try {
-        event(Sender);
-    } catch (...) {
-        HandleException(Sender);
-    }
-}
-
-// ---- TApplicationEvents ----
-
-TApplicationEvents::TApplicationEvents(TComponent* AOwner) : TComponent(AOwner) {
-    if (Application)
-        Application->RegisterEvents(this);
-}
-
-TApplicationEvents::~TApplicationEvents() {
-    if (Application)
-        Application->UnregisterEvents(this);
-}
-
-// ---- Message box ----
-
-namespace {
-std::function<void(const MessageBoxRequest&)>& MessageBoxHook() {
-    static std::function<void(const MessageBoxRequest&)> hook;
-    return hook;
-}
-}  // namespace
-
-void MessageBox(const MessageBoxRequest& request) {
-    if (MessageBoxHook()) {
-        MessageBoxHook()(request);
-    } else {
-        platform::ShowMessageBox(request);
-    }
-}
-
-void SetMessageBoxHook(std::function<void(const MessageBoxRequest&)> hook) {
-    MessageBoxHook() = std::move(hook);
 }
 
 }  // namespace hm::ui

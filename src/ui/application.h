@@ -1,0 +1,127 @@
+// The application object, the loop's handling of what a handler throws, and
+// the application-wide events.
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/form.h"
+
+namespace hm::ui {
+
+namespace platform {
+class ApplicationPeer;
+}  // namespace platform
+
+class TApplicationEvents;
+class TTrayIcon;
+
+// The application object. The program makes exactly one; `Application`
+// points at it for as long as it lives.
+class TApplication : public TComponent {
+  public:
+    TApplication();
+    ~TApplication() override;
+
+    void Initialize() {}
+    // The title: the caption of error boxes and the taskbar text.
+    const std::u16string& Title() const { return title_; }
+    void SetTitle(std::u16string title);
+
+    // Makes a form owned by the application; the first one becomes the main
+    // form once its creation handler has run.
+    template <class T>
+    void CreateForm(T*& Reference) {
+        Reference = new T(this);
+        Reference->AfterConstruction();
+        if (!mainForm_)
+            mainForm_ = Reference;
+    }
+    TForm* MainForm() const { return mainForm_; }
+    bool ShowMainForm = true;
+
+    // Shows the main form and dispatches events until Terminate.
+    void Run();
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+    void ProcessMessages();
+
+    bool Minimized() const { return minimized_; }
+    // Minimises the application. When a tray icon can bring the program back,
+    // OnMinimize fires for every TApplicationEvents (whose handlers may hide
+    // the forms); without one the forms stay minimised in place, reachable
+    // from the taskbar, and the event does not fire.
+    void Minimize();
+    // Restores a minimised application and fires OnRestore; does nothing
+    // when it is not minimised.
+    void Restore();
+    void BringToFront();
+
+    // Reports the exception being handled (call inside a catch block): an
+    // EAbort is dropped, anything else goes to ShowException.
+    void HandleException(TObject* Sender);
+    void ShowException(const std::exception& E);
+
+    // The window that owns what the shell shows for the program's requests.
+    TWindowHandle Handle();
+
+    platform::ApplicationPeer& Peer() { return *peer_; }
+
+    // Used by the components.
+    void RegisterEvents(TApplicationEvents* events);
+    void UnregisterEvents(TApplicationEvents* events);
+    void RegisterTrayIcon(TTrayIcon* icon);
+    void UnregisterTrayIcon(TTrayIcon* icon);
+    // Runs an event handler the way the message loop does: an exception that
+    // escapes it is reported and the program goes on.
+    void Dispatch(const TNotifyEvent& event, TObject* Sender);
+    // Whether some visible tray icon could bring the program back.
+    bool HasReachableTrayIcon();
+    // A tray icon came or went: windows hidden to the tray come back when
+    // no icon is left to bring them back.
+    void TrayIconsChanged();
+
+  protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+
+  private:
+    std::unique_ptr<platform::ApplicationPeer> peer_;
+    std::u16string title_;
+    TForm* mainForm_ = nullptr;
+    bool terminated_ = false;
+    bool running_ = false;
+    bool minimized_ = false;
+    // Whether the last minimise hid the windows to the tray.
+    bool hiddenToTray_ = false;
+    std::vector<TApplicationEvents*> events_;
+    std::vector<TTrayIcon*> trayIcons_;
+};
+
+extern TApplication* Application;
+
+// Runs a handler of the program the way the message loop does: what escapes
+// it is reported, and the loop goes on.
+template <class F>
+void Guarded(TObject* sender, F&& f) {
+    try {
+        f();
+    } catch (...) {
+        if (Application)
+            Application->HandleException(sender);
+    }
+}
+
+// Application-wide events, for every component of this class alike.
+class TApplicationEvents : public TComponent {
+  public:
+    explicit TApplicationEvents(TComponent* AOwner);
+    ~TApplicationEvents() override;
+
+    // After the application has been minimised or restored.
+    TNotifyEvent OnMinimize;
+    TNotifyEvent OnRestore;
+};
+
+}  // namespace hm::ui
