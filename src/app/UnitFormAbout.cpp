@@ -3,28 +3,23 @@
 #include <memory>
 
 #include "core/os.h"
+#include "core/seam.h"
 #include "core/versioninfo.h"
 #include "ui/shell.h"
 
 namespace hm::app {
 
 namespace {
-std::function<std::u16string()>& VersionFileHook() {
-    static std::function<std::u16string()> hook;
-    return hook;
-}
-std::u16string VersionFile() {
-    return VersionFileHook() ? VersionFileHook()() : os::ExecutablePath();
-}
+Seam<std::u16string()> versionFile(&os::ExecutablePath);
 }  // namespace
 
 void SetVersionFileHook(std::function<std::u16string()> hook) {
-    VersionFileHook() = std::move(hook);
+    versionFile.Replace(std::move(hook));
 }
 
 void TFormAboutBox::FormCreate(ui::TObject*) {
     // A block that cannot be read leaves every design-time caption in place.
-    const auto info = std::make_unique<TJclFileVersionInfo>(VersionFile());
+    const auto info = std::make_unique<TJclFileVersionInfo>(versionFile());
     ProductName->SetCaption(u"製品名：" + info->ProductName());
     Version->SetCaption(u"バージョン：" + info->FileVersion());
     Copyright->SetCaption(u"(c) " + info->LegalCopyright());

@@ -78,7 +78,7 @@ void TApplication::Minimize() {
     hiddenToTray_ = true;
     const auto events = events_;
     for (auto* e : events)
-        Dispatch(e->OnMinimize, e);
+        Fire(e->OnMinimize, e);
 }
 
 void TApplication::TrayIconsChanged() {
@@ -94,7 +94,7 @@ void TApplication::Restore() {
     peer_->Restore();
     const auto events = events_;
     for (auto* e : events)
-        Dispatch(e->OnRestore, e);
+        Fire(e->OnRestore, e);
 }
 
 void TApplication::BringToFront() {
@@ -139,16 +139,6 @@ void TApplication::RegisterTrayIcon(TTrayIcon* icon) {
 
 void TApplication::UnregisterTrayIcon(TTrayIcon* icon) {
     trayIcons_.erase(std::remove(trayIcons_.begin(), trayIcons_.end(), icon), trayIcons_.end());
-}
-
-void TApplication::Dispatch(const TNotifyEvent& event, TObject* Sender) {
-    if (!event)
-        return;
-    try {
-        event(Sender);
-    } catch (...) {
-        HandleException(Sender);
-    }
 }
 
 // ---- TApplicationEvents ----

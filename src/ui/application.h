@@ -74,9 +74,6 @@ class TApplication : public TComponent {
     void UnregisterEvents(TApplicationEvents* events);
     void RegisterTrayIcon(TTrayIcon* icon);
     void UnregisterTrayIcon(TTrayIcon* icon);
-    // Runs an event handler the way the message loop does: an exception that
-    // escapes it is reported and the program goes on.
-    void Dispatch(const TNotifyEvent& event, TObject* Sender);
     // Whether some visible tray icon could bring the program back.
     bool HasReachableTrayIcon();
     // A tray icon came or went: windows hidden to the tray come back when
@@ -101,8 +98,10 @@ class TApplication : public TComponent {
 
 extern TApplication* Application;
 
-// Runs a handler of the program the way the message loop does: what escapes
-// it is reported, and the loop goes on.
+// Runs code of the program the way the message loop does: what escapes it
+// is reported, and the loop goes on. The components run every handler this
+// way (Fire); the peers report the user's actions through the components'
+// operations (Click, DblClick, SystemCommand, ...) and never call a handler.
 template <class F>
 void Guarded(TObject* sender, F&& f) {
     try {
@@ -111,6 +110,12 @@ void Guarded(TObject* sender, F&& f) {
         if (Application)
             Application->HandleException(sender);
     }
+}
+
+// Raises an event: runs its handler, if any, under Guarded.
+inline void Fire(const TNotifyEvent& event, TObject* sender) {
+    if (event)
+        Guarded(sender, [&] { event(sender); });
 }
 
 // Application-wide events, for every component of this class alike.

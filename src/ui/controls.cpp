@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include "ui/application.h"
 #include "ui/form.h"
 #include "ui/platform.h"
 
@@ -85,8 +86,7 @@ void TWinControl::SetCaption(std::u16string caption) {
 }
 
 void TWinControl::Click() {
-    if (OnClick)
-        OnClick(this);
+    Fire(OnClick, this);
 }
 
 // ---- TLabel ----

@@ -35,13 +35,7 @@ TForm::~TForm() {
 }
 
 void TForm::AfterConstruction() {
-    if (!OnCreate)
-        return;
-    try {
-        OnCreate(this);
-    } catch (...) {
-        Application->HandleException(this);
-    }
+    Fire(OnCreate, this);
 }
 
 void TForm::SetCaption(std::u16string caption) {
@@ -137,6 +131,10 @@ void TForm::WMSysCommand(unsigned CmdType) {
             peer_->DefaultSysCommand(CmdType);
             break;
     }
+}
+
+void TForm::SystemCommand(unsigned CmdType) {
+    Guarded(this, [&] { WMSysCommand(CmdType); });
 }
 
 void TForm::PlaceAsDeclared() {

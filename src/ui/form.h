@@ -91,6 +91,9 @@ class TForm : public TComponent {
     // minimise of the main form minimises the whole application. The window
     // system's commands (0xF000 and up) carry private bits in their low four.
     virtual void WMSysCommand(unsigned CmdType);
+    // What the peer reports for a command of the window menu or the frame:
+    // WMSysCommand, with what escapes it reported.
+    void SystemCommand(unsigned CmdType);
 
     TNotifyEvent OnCreate;
 

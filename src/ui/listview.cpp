@@ -1,5 +1,6 @@
 #include "ui/listview.h"
 
+#include "ui/application.h"
 #include "ui/platform.h"
 
 namespace hm::ui {
@@ -122,6 +123,10 @@ void TListView::SetGroupView(bool on) {
 TListItem* TListView::Selected() const {
     const int index = peer_->SelectedIndex();
     return index >= 0 && index < items_.Count() ? items_.Item(index) : nullptr;
+}
+
+void TListView::DblClick() {
+    Fire(OnDblClick, this);
 }
 
 }  // namespace hm::ui

@@ -194,6 +194,8 @@ class TListView : public TControl {
     // A double-click in the list with the left button, after the list has
     // handled it (selection included).
     TNotifyEvent OnDblClick;
+    // What the peer reports for that double-click: fires OnDblClick.
+    void DblClick();
 
     platform::ListViewPeer& Peer() { return *peer_; }
 

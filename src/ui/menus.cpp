@@ -65,8 +65,7 @@ int TMenuItem::MenuIndex() const {
 }
 
 void TMenuItem::Click() {
-    if (OnClick)
-        OnClick(this);
+    Fire(OnClick, this);
 }
 
 // ---- TPopupMenu ----

@@ -1,26 +1,20 @@
 #include "ui/messagebox.h"
 
+#include "core/seam.h"
 #include "ui/platform.h"
 
 namespace hm::ui {
 
 namespace {
-std::function<void(const MessageBoxRequest&)>& MessageBoxHook() {
-    static std::function<void(const MessageBoxRequest&)> hook;
-    return hook;
-}
+Seam<void(const MessageBoxRequest&)> messageBox(&platform::ShowMessageBox);
 }  // namespace
 
 void MessageBox(const MessageBoxRequest& request) {
-    if (MessageBoxHook()) {
-        MessageBoxHook()(request);
-    } else {
-        platform::ShowMessageBox(request);
-    }
+    messageBox(request);
 }
 
 void SetMessageBoxHook(std::function<void(const MessageBoxRequest&)> hook) {
-    MessageBoxHook() = std::move(hook);
+    messageBox.Replace(std::move(hook));
 }
 
 }  // namespace hm::ui

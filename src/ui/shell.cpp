@@ -1,26 +1,20 @@
 #include "ui/shell.h"
 
+#include "core/seam.h"
 #include "ui/platform.h"
 
 namespace hm::ui {
 
 namespace {
-std::function<void(const ShellRequest&)>& Hook() {
-    static std::function<void(const ShellRequest&)> hook;
-    return hook;
-}
+Seam<void(const ShellRequest&)> shellExecute(&platform::ShellExecute);
 }  // namespace
 
 void ShellExecute(const ShellRequest& request) {
-    if (Hook()) {
-        Hook()(request);
-    } else {
-        platform::ShellExecute(request);
-    }
+    shellExecute(request);
 }
 
 void SetShellExecuteHook(std::function<void(const ShellRequest&)> hook) {
-    Hook() = std::move(hook);
+    shellExecute.Replace(std::move(hook));
 }
 
 }  // namespace hm::ui

@@ -45,6 +45,14 @@ void TTrayIcon::ShownChanged() {
         Application->TrayIconsChanged();
 }
 
+void TTrayIcon::DblClick() {
+    Fire(OnDblClick, this);
+}
+
+void TTrayIcon::Click() {
+    Fire(OnClick, this);
+}
+
 bool TTrayIcon::Shown() {
     return visible_ && peer_->Shown();
 }

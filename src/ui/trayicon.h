@@ -39,6 +39,9 @@ class TTrayIcon : public TComponent {
     // activation instead of clicks (StatusNotifierItem hosts) raise it too.
     TNotifyEvent OnDblClick;
     TNotifyEvent OnClick;
+    // What the peer reports: fire OnDblClick and OnClick.
+    void DblClick();
+    void Click();
 
     platform::TrayIconPeer& Peer() { return *peer_; }
 

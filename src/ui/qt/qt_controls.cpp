@@ -152,7 +152,7 @@ class LabelWidget : public QLabel {
             pressed_ = false;
         QLabel::mouseReleaseEvent(event);
         if (click)
-            Guarded(&label_, [&] { label_.Click(); });
+            label_.Click();
     }
 
   private:
@@ -234,8 +234,7 @@ class QtButtonPeer : public QtControlPeer<platform::ButtonPeer, QPushButton> {
   public:
     explicit QtButtonPeer(TButton& button) : QtControlPeer(new QPushButton()) {
         widget_->setAutoDefault(false);
-        QObject::connect(widget_.data(), &QPushButton::clicked,
-                         [&button] { Guarded(&button, [&] { button.Click(); }); });
+        QObject::connect(widget_.data(), &QPushButton::clicked, [&button] { button.Click(); });
     }
     void SetCaption(std::u16string_view caption) override { widget_->setText(Q(caption)); }
     void SetDefault(bool isDefault) override { widget_->setDefault(isDefault); }

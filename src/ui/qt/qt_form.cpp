@@ -42,7 +42,7 @@ class FormWindow : public QWidget {
         if (!chosen)
             return;
         const unsigned id = SystemCommandOf(chosen);
-        Guarded(&peer_.form_, [&] { peer_.form_.WMSysCommand(id); });
+        peer_.form_.SystemCommand(id);
     }
 
   protected:
@@ -60,14 +60,14 @@ class FormWindow : public QWidget {
         if (!(old & Qt::WindowMinimized) && (now & Qt::WindowMinimized)) {
             // The window manager's minimise button: the form's minimise command.
             peer_.beforeMinimize_ = old;
-            Guarded(&peer_.form_, [&] { peer_.form_.WMSysCommand(SysCommand::Minimize); });
+            peer_.form_.SystemCommand(SysCommand::Minimize);
         } else if ((old & Qt::WindowMinimized) && !(now & Qt::WindowMinimized)) {
             // Brought back from the taskbar. A window hidden to the tray is
             // on no taskbar: some window managers (mutter) clear its state
             // as it is withdrawn, which is no request to show it.
             if (isVisible() && Application && Application->MainForm() == &peer_.form_ &&
                 Application->Minimized()) {
-                Guarded(&peer_.form_, [] { Application->Restore(); });
+                Application->Restore();
             }
         }
     }
@@ -75,7 +75,7 @@ class FormWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override {
         // The close button and Alt+F4: the form's close command decides.
         event->ignore();
-        Guarded(&peer_.form_, [&] { peer_.form_.WMSysCommand(SysCommand::Close); });
+        peer_.form_.SystemCommand(SysCommand::Close);
     }
 
     void contextMenuEvent(QContextMenuEvent* event) override {
@@ -92,12 +92,8 @@ class FormWindow : public QWidget {
         // cancel buttons.
         const int key = event->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
-            bool taken = false;
-            Guarded(&peer_.form_, [&] {
-                taken = peer_.form_.DialogKey(key == Qt::Key_Escape ? TDialogKey::Escape
-                                                                    : TDialogKey::Enter);
-            });
-            if (taken)
+            if (peer_.form_.DialogKey(key == Qt::Key_Escape ? TDialogKey::Escape
+                                                            : TDialogKey::Enter))
                 return;
         }
         QWidget::keyPressEvent(event);

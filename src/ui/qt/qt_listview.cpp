@@ -278,7 +278,6 @@ class ListWidget : public QTreeView {
         // contents: the default minimum width, taken from the header's font,
         // would load a font just to lay out an empty list.
         header()->setMinimumSectionSize(0);
-        setAccessibleName(QStringLiteral("ListViewCommands"));
     }
 
   protected:
@@ -316,10 +315,7 @@ class ListWidget : public QTreeView {
     void mouseDoubleClickEvent(QMouseEvent* event) override {
         QTreeView::mouseDoubleClickEvent(event);
         if (event->button() == Qt::LeftButton) {
-            Guarded(&view_, [&] {
-                if (view_.OnDblClick)
-                    view_.OnDblClick(&view_);
-            });
+            view_.DblClick();
         }
     }
 

@@ -290,8 +290,7 @@ class TrayHost : public QObject {
         if (!activationToken_.isEmpty())
             qputenv("XDG_ACTIVATION_TOKEN", activationToken_.toUtf8());
         activationToken_.clear();
-        if (component_.OnDblClick)
-            Guarded(&component_, [this] { component_.OnDblClick(&component_); });
+        component_.DblClick();
         // Qt's Wayland platform takes the token as it fronts the window; on
         // X11 (XWayland) nothing does, and it must not pass to the next
         // program started.
@@ -330,19 +329,16 @@ QtTrayIconPeer::QtTrayIconPeer(TTrayIcon& icon)
 QtTrayIconPeer::~QtTrayIconPeer() = default;
 
 void QtTrayIconPeer::Activated(QSystemTrayIcon::ActivationReason reason) {
-    const TNotifyEvent* event = nullptr;
     switch (reason) {
         case QSystemTrayIcon::DoubleClick:
-            event = &trayIcon_.OnDblClick;
+            trayIcon_.DblClick();
             break;
         case QSystemTrayIcon::Trigger:
-            event = &trayIcon_.OnClick;
+            trayIcon_.Click();
             break;
         default:
             break;
     }
-    if (event && *event)
-        Guarded(&trayIcon_, [&] { (*event)(&trayIcon_); });
 }
 
 void QtTrayIconPeer::SetHint(std::u16string_view hint) {

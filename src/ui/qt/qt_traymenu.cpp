@@ -70,7 +70,7 @@ void TrayMenuModel::Click(const void* node) {
     if (it == where_.end() || menuGone_)
         return;
     TMenuItem* item = it->second.item;
-    Guarded(item, [item] { item->Click(); });
+    item->Click();
 }
 
 void TrayMenuModel::LevelChanged(TMenuItem& parent) {

@@ -2,6 +2,7 @@
 // the taskbar button and owns the forms, and the message loop.
 #include <objbase.h>
 
+#include "core/seam.h"
 #include "ui/platform.h"
 #include "ui/win32/win32_window.h"
 
@@ -14,19 +15,14 @@ constexpr wchar_t kApplicationClass[] = L"HollowmereApplication";
 HWND applicationWindow = nullptr;
 int modalDepth = 0;
 
-std::function<int()>& StartupShowHook() {
-    static std::function<int()> hook;
-    return hook;
-}
-
-int StartupShowCommand() {
-    if (StartupShowHook())
-        return StartupShowHook()();
+int ShowCommandOfStartup() {
     STARTUPINFOW info = {};
     info.cb = sizeof info;
     GetStartupInfoW(&info);
     return (info.dwFlags & STARTF_USESHOWWINDOW) ? info.wShowWindow : -1;
 }
+
+Seam<int()> startupShowCommand(&ShowCommandOfStartup);
 
 // Zero size at the centre of the primary screen, where the window waits
 // while it is not minimised.
@@ -42,17 +38,17 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
             if (Application) {
                 switch (wParam & 0xFFF0) {
                     case SC_MINIMIZE:
-                        Guarded(Application, [] { Application->Minimize(); });
+                        Application->Minimize();
                         return 0;
                     case SC_RESTORE:
                         if (Application->Minimized()) {
-                            Guarded(Application, [] { Application->Restore(); });
+                            Application->Restore();
                             return 0;
                         }
                         break;
                     case SC_CLOSE:
                         if (TForm* main = Application->MainForm()) {
-                            Guarded(main, [main] { main->Close(); });
+                            main->Close();
                             return 0;
                         }
                         break;
@@ -64,7 +60,7 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         case WM_CLOSE:
             if (Application && Application->MainForm()) {
                 TForm* main = Application->MainForm();
-                Guarded(main, [main] { main->Close(); });
+                main->Close();
                 return 0;
             }
             break;
@@ -180,7 +176,7 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
     }
 
     TWindowState StartupWindowState() override {
-        switch (StartupShowCommand()) {
+        switch (startupShowCommand()) {
             case SW_SHOWMAXIMIZED:
                 return TWindowState::wsMaximized;
             case SW_SHOWMINNOACTIVE:
@@ -215,7 +211,7 @@ void LeaveModal() {
 }
 
 void SetStartupShowHook(std::function<int()> hook) {
-    StartupShowHook() = std::move(hook);
+    startupShowCommand.Replace(std::move(hook));
 }
 
 HICON ApplicationIcon(int size) {

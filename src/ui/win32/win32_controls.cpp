@@ -215,7 +215,7 @@ class Win32LabelPeer : public Win32ControlPeer<platform::LabelPeer> {
 
     void Command(WORD code) override {
         if (code == STN_CLICKED)
-            Guarded(&label_, [this] { label_.Click(); });
+            label_.Click();
     }
 
   protected:
@@ -250,7 +250,7 @@ class Win32ButtonPeer : public Win32ControlPeer<platform::ButtonPeer> {
 
     void Command(WORD code) override {
         if (code == BN_CLICKED)
-            Guarded(&button_, [this] { button_.Click(); });
+            button_.Click();
     }
 
     HBRUSH CtlColor(HDC) override { return nullptr; }

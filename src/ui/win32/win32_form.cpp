@@ -282,7 +282,7 @@ class Win32FormPeer : public platform::FormPeer {
         // control took; the layer's own controls never have these ids.
         if (message == WM_COMMAND && (wParam == IDOK || wParam == IDCANCEL)) {
             const TDialogKey key = wParam == IDOK ? TDialogKey::Enter : TDialogKey::Escape;
-            Guarded(&form_, [&] { form_.DialogKey(key); });
+            form_.DialogKey(key);
             return 0;
         }
         LRESULT result = 0;
@@ -294,11 +294,11 @@ class Win32FormPeer : public platform::FormPeer {
             case WM_SYSCOMMAND: {
                 sysCommandParam_ = lParam;
                 const auto command = static_cast<unsigned>(wParam);
-                Guarded(&form_, [&] { form_.WMSysCommand(command); });
+                form_.SystemCommand(command);
                 return 0;
             }
             case WM_CLOSE:
-                Guarded(&form_, [&] { form_.Close(); });
+                form_.Close();
                 return 0;
             case WM_GETFONT:
                 return reinterpret_cast<LRESULT>(font_);

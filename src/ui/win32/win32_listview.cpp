@@ -196,10 +196,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
                 // Sent once the control has handled the double-click, its
                 // selection included. Right double-clicks come as
                 // NM_RDBLCLK, Enter as NM_RETURN: neither launches.
-                Guarded(&view_, [this] {
-                    if (view_.OnDblClick)
-                        view_.OnDblClick(&view_);
-                });
+                view_.DblClick();
                 return 0;
             default:
                 return 0;

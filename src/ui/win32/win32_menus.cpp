@@ -270,8 +270,7 @@ bool DispatchMenuCommand(UINT id) {
     Win32MenuItemPeer* peer = id ? Ids().Owner(id) : nullptr;
     if (!peer || !peer->Item() || peer->HasChildren())
         return false;
-    TMenuItem* item = peer->Item();
-    Guarded(item, [item] { item->Click(); });
+    peer->Item()->Click();
     return true;
 }
 

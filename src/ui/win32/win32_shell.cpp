@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/seam.h"
 #include "ui/messagebox.h"
 #include "ui/platform.h"
 #include "ui/shell.h"
@@ -14,14 +15,19 @@ namespace hm::ui::win32 {
 
 namespace {
 
-std::function<void(const ShellExecuteCall&)>& ShellHook() {
-    static std::function<void(const ShellExecuteCall&)> hook;
-    return hook;
-}
-
 const wchar_t* Ptr(const std::optional<std::wstring>& s) {
     return s ? s->c_str() : nullptr;
 }
+
+void CallShell(const ShellExecuteCall& call) {
+    // The shell may hand the request to COM objects of its extensions.
+    EnsureComApartment();
+    // The answer is not looked at: the shell reports its own failures.
+    ShellExecuteW(call.window, call.operation.c_str(), call.file.c_str(), Ptr(call.parameters),
+                  Ptr(call.directory), call.showCommand);
+}
+
+Seam<void(const ShellExecuteCall&)> shellExecuteW(&CallShell);
 
 BOOL CALLBACK CollectEnabledWindow(HWND hwnd, LPARAM lParam) {
     if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd))
@@ -32,7 +38,7 @@ BOOL CALLBACK CollectEnabledWindow(HWND hwnd, LPARAM lParam) {
 }  // namespace
 
 void SetShellExecuteWHook(std::function<void(const ShellExecuteCall&)> hook) {
-    ShellHook() = std::move(hook);
+    shellExecuteW.Replace(std::move(hook));
 }
 
 }  // namespace hm::ui::win32
@@ -53,15 +59,7 @@ void ShellExecute(const ShellRequest& request) {
         call.parameters = std::wstring();
         call.directory = std::wstring();
     }
-    if (win32::ShellHook()) {
-        win32::ShellHook()(call);
-        return;
-    }
-    // The shell may hand the request to COM objects of its extensions.
-    win32::EnsureComApartment();
-    // The answer is not looked at: the shell reports its own failures.
-    ShellExecuteW(call.window, call.operation.c_str(), call.file.c_str(),
-                  win32::Ptr(call.parameters), win32::Ptr(call.directory), call.showCommand);
+    win32::shellExecuteW(call);
 }
 
 void ShowMessageBox(const MessageBoxRequest& request) {

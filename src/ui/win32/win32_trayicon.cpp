@@ -131,10 +131,10 @@ class Win32TrayIconPeer : public platform::TrayIconPeer {
             case WM_LBUTTONDBLCLK:
             case WM_RBUTTONDBLCLK:
             case WM_MBUTTONDBLCLK:
-                Fire(icon_.OnDblClick);
+                icon_.DblClick();
                 break;
             case WM_LBUTTONUP:
-                Fire(icon_.OnClick);
+                icon_.Click();
                 break;
             case WM_RBUTTONUP:
                 OpenMenu();
@@ -142,11 +142,6 @@ class Win32TrayIconPeer : public platform::TrayIconPeer {
             default:
                 break;
         }
-    }
-
-    void Fire(const TNotifyEvent& event) {
-        if (event)
-            Guarded(&icon_, [&] { event(&icon_); });
     }
 
     void OpenMenu() {
