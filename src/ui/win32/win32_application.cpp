@@ -3,7 +3,9 @@
 #include <objbase.h>
 
 #include "core/seam.h"
+#include "ui/application.h"
 #include "ui/platform.h"
+#include "ui/win32/win32_application.h"
 #include "ui/win32/win32_window.h"
 
 namespace hm::ui::win32 {

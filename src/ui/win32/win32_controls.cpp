@@ -1,7 +1,5 @@
 // The peers of labels, buttons, panels and images: child windows of a form
 // or of a panel. Positions arrive at 96 dpi and are scaled to the screen.
-#include <wincodec.h>
-
 #include <climits>
 #include <memory>
 #include <optional>
@@ -9,32 +7,13 @@
 #include "ui/controls.h"
 #include "ui/platform.h"
 #include "ui/trayicon.h"
+#include "ui/win32/win32_png.h"
 #include "ui/win32/win32_window.h"
 
 namespace hm::ui::win32 {
 
-COLORREF ColorRefOf(TColor color) {
-    switch (color) {
-        case TColor::clBtnFace:
-            return GetSysColor(COLOR_BTNFACE);
-        case TColor::clWindow:
-            return GetSysColor(COLOR_WINDOW);
-        case TColor::clWindowText:
-            return GetSysColor(COLOR_WINDOWTEXT);
-        case TColor::clBlue:
-            return RGB(0, 0, 255);
-    }
-    return GetSysColor(COLOR_WINDOWTEXT);
-}
-
 namespace {
 
-Win32Control* ControlOf(HWND hwnd) {
-    return dynamic_cast<Win32Control*>(ChildPeerOf(hwnd));
-}
-
-// Child ids stay clear of IDOK and IDCANCEL, which stand for Enter and
-// Escape in a form's WM_COMMAND.
 int NextControlId() {
     static int next = 1000;
     return next++;
@@ -397,82 +376,6 @@ class Win32PanelPeer : public Win32ControlPeer<platform::PanelPeer>, public OwnW
     HFONT parentFont_ = nullptr;
 };
 
-// A decoded picture: premultiplied 32-bit pixels in a DIB section.
-struct Picture {
-    HBITMAP bitmap = nullptr;
-    int width = 0;
-    int height = 0;
-    ~Picture() {
-        if (bitmap)
-            DeleteObject(bitmap);
-    }
-};
-
-template <class T>
-struct ComPtr {
-    T* p = nullptr;
-    ~ComPtr() {
-        if (p)
-            p->Release();
-    }
-    T** operator&() { return &p; }
-    T* operator->() const { return p; }
-};
-
-// Decodes PNG bytes with the Windows Imaging Component; null when they are
-// no PNG or the decoder is missing.
-std::unique_ptr<Picture> DecodePng(const unsigned char* data, size_t size) {
-    if (!data || size == 0 || size > UINT_MAX)
-        return nullptr;
-    EnsureComApartment();
-    std::unique_ptr<Picture> picture;
-    {
-        ComPtr<IWICImagingFactory> factory;
-        ComPtr<IWICStream> stream;
-        ComPtr<IWICBitmapDecoder> decoder;
-        ComPtr<IWICBitmapFrameDecode> frame;
-        ComPtr<IWICFormatConverter> converted;
-        UINT width = 0;
-        UINT height = 0;
-        if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IWICImagingFactory,
-                                       reinterpret_cast<void**>(&factory))) &&
-            SUCCEEDED(factory->CreateStream(&stream)) &&
-            SUCCEEDED(
-                stream->InitializeFromMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size))) &&
-            SUCCEEDED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, &decoder)) &&
-            SUCCEEDED(decoder->Initialize(stream.p, WICDecodeMetadataCacheOnDemand)) &&
-            SUCCEEDED(decoder->GetFrame(0, &frame)) &&
-            SUCCEEDED(factory->CreateFormatConverter(&converted)) &&
-            SUCCEEDED(converted->Initialize(frame.p, GUID_WICPixelFormat32bppPBGRA,
-                                            WICBitmapDitherTypeNone, nullptr, 0.0,
-                                            WICBitmapPaletteTypeCustom)) &&
-            SUCCEEDED(converted->GetSize(&width, &height)) && width > 0 && height > 0 &&
-            width <= 16384 && height <= 16384) {
-            BITMAPINFO info = {};
-            info.bmiHeader.biSize = sizeof info.bmiHeader;
-            info.bmiHeader.biWidth = static_cast<LONG>(width);
-            info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down
-            info.bmiHeader.biPlanes = 1;
-            info.bmiHeader.biBitCount = 32;
-            info.bmiHeader.biCompression = BI_RGB;
-            void* bits = nullptr;
-            HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-            if (bitmap) {
-                auto decoded = std::make_unique<Picture>();
-                decoded->bitmap = bitmap;
-                decoded->width = static_cast<int>(width);
-                decoded->height = static_cast<int>(height);
-                const UINT stride = width * 4;
-                if (SUCCEEDED(converted->CopyPixels(nullptr, stride, stride * height,
-                                                    static_cast<BYTE*>(bits))))
-                    picture = std::move(decoded);
-            }
-        }
-    }
-    return picture;
-}
-
 class Win32ImagePeer : public Win32ControlPeer<platform::ImagePeer>, public OwnWindow {
   public:
     TSize LoadPng(const unsigned char* data, size_t size) override {
@@ -518,65 +421,6 @@ class Win32ImagePeer : public Win32ControlPeer<platform::ImagePeer>, public OwnW
 };
 
 }  // namespace
-
-HWND ContainerWindow(TComponent* parent) {
-    if (auto* form = dynamic_cast<TForm*>(parent))
-        return ToHwnd(form->Handle());
-    if (auto* control = dynamic_cast<TWinControl*>(parent)) {
-        if (auto* own = dynamic_cast<Win32Control*>(&control->ControlPeer()))
-            return own->Hwnd();
-    }
-    return nullptr;
-}
-
-void PassFontToChildren(HWND hwnd, HFONT font) {
-    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        Win32Control* control = ControlOf(child);
-        if (control && control->OwnFont())
-            continue;
-        SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-    }
-}
-
-bool ContainerMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
-    switch (message) {
-        case WM_NOTIFY: {
-            auto* header = reinterpret_cast<NMHDR*>(lParam);
-            if (ChildPeer* peer = header ? ChildPeerOf(header->hwndFrom) : nullptr) {
-                result = peer->Notify(header);
-                return true;
-            }
-            return false;
-        }
-        case WM_COMMAND:
-            if (ChildPeer* peer = ChildPeerOf(reinterpret_cast<HWND>(lParam))) {
-                peer->Command(HIWORD(wParam));
-                result = 0;
-                return true;
-            }
-            return false;
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORBTN:
-            if (Win32Control* control = ControlOf(reinterpret_cast<HWND>(lParam))) {
-                if (HBRUSH brush = control->CtlColor(reinterpret_cast<HDC>(wParam))) {
-                    result = reinterpret_cast<LRESULT>(brush);
-                    return true;
-                }
-            }
-            return false;
-        case WM_SETCURSOR:
-            if (Win32Control* control = ControlOf(reinterpret_cast<HWND>(wParam));
-                control && control->HandCursor() && LOWORD(lParam) == HTCLIENT) {
-                SetCursor(LoadCursorW(nullptr, IDC_HAND));
-                result = TRUE;
-                return true;
-            }
-            return false;
-        default:
-            (void)hwnd;
-            return false;
-    }
-}
 
 }  // namespace hm::ui::win32
 

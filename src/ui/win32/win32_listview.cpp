@@ -2,15 +2,15 @@
 // stay in the components; the control asks for them when it draws.
 
 // windows.h first: the system headers below build on it.
-#include "ui/win32/win32_lists.h"
+#include "ui/win32/win32_listview.h"
+#include "ui/listview.h"
+#include "ui/platform.h"
+#include "ui/win32/win32_window.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
 #include <vector>
-
-#include "ui/listview.h"
-#include "ui/platform.h"
 
 namespace hm::ui::win32 {
 

@@ -7,7 +7,8 @@
 
 #include "ui/menus.h"
 #include "ui/platform.h"
-#include "ui/win32/win32_lists.h"
+#include "ui/win32/win32_api.h"
+#include "ui/win32/win32_menus.h"
 
 namespace hm::ui::win32 {
 

@@ -1,15 +1,15 @@
 // The hand-over to the shell (ShellExecuteW) and the message box.
-#include "ui/win32/win32_window.h"
+#include "ui/win32/win32_shell.h"
+#include "core/seam.h"
+#include "ui/messagebox.h"
+#include "ui/platform.h"
+#include "ui/shell.h"
+#include "ui/win32/win32_application.h"
 // After windows.h; its ShellExecute macro would rename the layer's function.
 #include <shellapi.h>
 #undef ShellExecute
 
 #include <vector>
-
-#include "core/seam.h"
-#include "ui/messagebox.h"
-#include "ui/platform.h"
-#include "ui/shell.h"
 
 namespace hm::ui::win32 {
 

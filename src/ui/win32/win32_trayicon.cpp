@@ -2,17 +2,19 @@
 // of its own for the shell's notifications.
 
 // windows.h first: the system headers below build on it.
-#include "ui/win32/win32_lists.h"
+#include "ui/win32/win32_trayicon.h"
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/menus.h"
+#include "ui/platform.h"
+#include "ui/trayicon.h"
+#include "ui/win32/win32_application.h"
+#include "ui/win32/win32_menus.h"
 
 #include <shellapi.h>
 
 #include <algorithm>
 #include <string>
-
-#include "ui/controls.h"
-#include "ui/menus.h"
-#include "ui/platform.h"
-#include "ui/trayicon.h"
 
 namespace hm::ui::win32 {
 

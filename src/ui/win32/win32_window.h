@@ -1,29 +1,30 @@
-// What the application, form and control peers of this folder share among
-// themselves (the list view and menus need only win32util.h).
+// Child windows and the containers (forms, panels) that route Windows'
+// messages to them: what the form and control peers share.
 #pragma once
 
 #include "ui/controls.h"
-#include "ui/win32/win32util.h"
+#include "ui/win32/win32_api.h"
 
 namespace hm::ui::win32 {
 
-// Shows the application window while some form is visible and hides it when
-// the last one is hidden.
-void SyncApplicationWindow();
-
-// Hides the visible forms along with the minimised application window, and
-// shows them again when it is restored.
-void HideFormsWithApplication();
-void ShowFormsWithApplication();
-
-// Dispatches one message of a loop: Tab, Enter and Escape of a form go to
-// its dialog-key handling first.
-void DispatchLoopMessage(MSG& msg);
-
-// How many modal loops are running; the form peers count theirs.
-int ModalDepth();
-void EnterModal();
-void LeaveModal();
+// A child window's peer, found from its window: the parent form hands it the
+// notifications and commands that Windows sends to the parent, and tells it
+// when the client area changes size.
+class ChildPeer {
+  public:
+    virtual ~ChildPeer() = default;
+    virtual LRESULT Notify(NMHDR* header) {
+        (void)header;
+        return 0;
+    }
+    virtual void Command(WORD code) { (void)code; }
+    virtual void ParentResized(int clientWidth, int clientHeight) {
+        (void)clientWidth;
+        (void)clientHeight;
+    }
+};
+void AttachChildPeer(HWND child, ChildPeer* peer);
+ChildPeer* ChildPeerOf(HWND child);
 
 // Set on every form's window: the loops find forms by it.
 inline constexpr wchar_t kFormProperty[] = L"Hollowmere.Form";

@@ -12,6 +12,9 @@
 
 #include "app/UnitMain.h"
 #include "listsupport.h"
+#include "ui/win32/win32_listview.h"
+#include "ui/win32/win32_menus.h"
+#include "ui/win32/win32_trayicon.h"
 
 namespace fs = std::filesystem;
 using hm::app::TFormMain;

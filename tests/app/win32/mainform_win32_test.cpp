@@ -10,7 +10,9 @@
 #include "app/UnitFormAbout.h"
 #include "app/UnitMain.h"
 #include "core/os.h"
-#include "ui/win32/win32util.h"
+#include "ui/application.h"
+#include "ui/win32/win32_application.h"
+#include "ui/win32/win32_shell.h"
 #include "win32test.h"
 
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/win32/win32util.h"
+#include "ui/win32/win32_api.h"
 #include "win32test.h"
 
 namespace w = hm::test::win32;

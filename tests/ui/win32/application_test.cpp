@@ -9,7 +9,7 @@
 #include "ui/controls.h"
 #include "ui/platform.h"
 #include "ui/trayicon.h"
-#include "ui/win32/win32util.h"
+#include "ui/win32/win32_application.h"
 #include "win32test.h"
 
 using hm::ui::Application;

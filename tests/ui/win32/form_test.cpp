@@ -7,6 +7,7 @@
 
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/win32/win32_window.h"
 #include "win32test.h"
 
 using hm::ui::Application;

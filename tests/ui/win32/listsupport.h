@@ -10,7 +10,9 @@
 
 #include "ui/messagebox.h"
 #include "ui/shell.h"
-#include "ui/win32/win32_lists.h"
+#include "ui/win32/win32_listview.h"
+#include "ui/win32/win32_menus.h"
+#include "ui/win32/win32_trayicon.h"
 #include "uitest.h"
 
 // After windows.h, which the line above brings.

@@ -10,6 +10,7 @@
 #include "core/exceptions.h"
 #include "listsupport.h"
 #include "ui/listview.h"
+#include "ui/win32/win32_listview.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "core/exceptions.h"
 #include "listsupport.h"
 #include "ui/menus.h"
+#include "ui/win32/win32_menus.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "ui/application.h"
 #include "ui/messagebox.h"
 #include "ui/shell.h"
+#include "ui/win32/win32_application.h"
+#include "ui/win32/win32_shell.h"
 #include "win32test.h"
 
 using hm::ui::Application;

@@ -11,6 +11,8 @@
 #include "ui/controls.h"
 #include "ui/menus.h"
 #include "ui/trayicon.h"
+#include "ui/win32/win32_menus.h"
+#include "ui/win32/win32_trayicon.h"
 
 namespace {
 

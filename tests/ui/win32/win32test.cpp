@@ -1,8 +1,7 @@
 #include "win32test.h"
+#include "ui/win32/win32_application.h"
 
 #include <deque>
-
-#include "ui/win32/win32_window.h"
 
 namespace hm::test::win32 {
 

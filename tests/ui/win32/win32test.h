@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/win32/win32util.h"
+#include "ui/win32/win32_api.h"
 
 namespace hm::test::win32 {
 

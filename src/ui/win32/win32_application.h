@@ -1,0 +1,44 @@
+// The application window (the taskbar button, the owner of every form), the
+// program's icons and the message loops.
+#pragma once
+
+#include <functional>
+
+#include "ui/win32/win32_api.h"
+
+namespace hm::ui::win32 {
+
+// The application object's hidden, zero-size window: it carries the taskbar
+// button and owns every form. Null while there is no application object.
+HWND ApplicationWindow();
+
+// The executable's icon group MAINICON at a size in pixels, or the system's
+// application icon when the program carries none. Shared; not to be freed.
+HICON ApplicationIcon(int size);
+// Gives a window the program's icons for its caption and taskbar button.
+void SetApplicationIcons(HWND hwnd);
+
+// Replaces GetStartupInfoW's show state for tests: the function returns the
+// wShowWindow value, or -1 for a start-up without STARTF_USESHOWWINDOW. An
+// empty function puts the process's own back.
+void SetStartupShowHook(std::function<int()> hook);
+
+// Shows the application window while some form is visible and hides it when
+// the last one is hidden.
+void SyncApplicationWindow();
+
+// Hides the visible forms along with the minimised application window, and
+// shows them again when it is restored.
+void HideFormsWithApplication();
+void ShowFormsWithApplication();
+
+// Dispatches one message of a loop: Tab, Enter and Escape of a form go to
+// its dialog-key handling first.
+void DispatchLoopMessage(MSG& msg);
+
+// How many modal loops are running; the form peers count theirs.
+int ModalDepth();
+void EnterModal();
+void LeaveModal();
+
+}  // namespace hm::ui::win32
