@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QIconEngine>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
 #include <QSocketNotifier>
@@ -19,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "ui/messagebox.h"
 #include "ui/qt/qt_displayplatform.h"
 #include "ui/qt/qtpeers.h"
 
@@ -262,27 +260,6 @@ namespace hm::ui::platform {
 
 std::unique_ptr<ApplicationPeer> CreateApplicationPeer(TApplication& application) {
     return std::make_unique<qt::QtApplicationPeer>(application);
-}
-
-void ShowMessageBox(const MessageBoxRequest& request) {
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (request.icon) {
-        case TMsgDlgIcon::Error:
-            icon = QMessageBox::Critical;
-            break;
-        case TMsgDlgIcon::Warning:
-            icon = QMessageBox::Warning;
-            break;
-        case TMsgDlgIcon::Information:
-            icon = QMessageBox::Information;
-            break;
-        case TMsgDlgIcon::None:
-            break;
-    }
-    QWidget* owner = QApplication::activeWindow();
-    QMessageBox box(icon, qt::Q(request.caption), qt::Q(request.text), QMessageBox::Ok, owner);
-    box.setObjectName(QStringLiteral("hm_messagebox"));
-    box.exec();
 }
 
 }  // namespace hm::ui::platform

@@ -3,6 +3,7 @@
 
 // windows.h first: the system headers below build on it.
 #include "ui/win32/win32_listview.h"
+
 #include "ui/listview.h"
 #include "ui/platform.h"
 #include "ui/win32/win32_window.h"

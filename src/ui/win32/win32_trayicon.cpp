@@ -3,6 +3,7 @@
 
 // windows.h first: the system headers below build on it.
 #include "ui/win32/win32_trayicon.h"
+
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/menus.h"

@@ -1,8 +1,9 @@
 #include "ui/win32/win32_window.h"
-#include "ui/form.h"
-#include "ui/platform.h"
 
 #include <unordered_map>
+
+#include "ui/form.h"
+#include "ui/platform.h"
 
 namespace hm::ui::win32 {
 
