@@ -29,30 +29,6 @@ using hm::test::Shown;
 
 // ---- Ownership ----
 
-std::vector<std::string> freed;
-
-class Tracked : public TComponent {
-  public:
-    Tracked(TComponent* owner, std::string name) : TComponent(owner), name_(std::move(name)) {}
-    ~Tracked() override { freed.push_back(name_); }
-
-  private:
-    std::string name_;
-};
-
-TEST(Ownership, OwnerFreesWhatItOwnsInReverseOrder) {
-    freed.clear();
-    auto* root = new Tracked(nullptr, "root");
-    auto* a = new Tracked(root, "a");
-    new Tracked(a, "a1");
-    new Tracked(root, "b");
-    auto* c = new Tracked(root, "c");
-    delete c;  // goes early and leaves its owner
-    EXPECT_EQ(root->ComponentCount(), 2);
-    delete root;
-    EXPECT_EQ(freed, (std::vector<std::string>{"c", "root", "b", "a", "a1"}));
-}
-
 TEST(Ownership, FormFreesItsControlsBeforeItsWindow) {
     auto* form = new TForm(nullptr);
     auto* list = new TListView(form);
@@ -110,17 +86,6 @@ TEST_F(Menus, AnItemIsASubmenuExactlyWhileItHasChildren) {
     EXPECT_EQ(action->menu(), nullptr);
 }
 
-TEST_F(Menus, ChildrenKeepTheirOwnerWhenTheirParentGoes) {
-    auto* other = new TComponent(nullptr);
-    TMenuItem* parent = Add(menu_->Items(), u"Parent");
-    auto* child = new TMenuItem(other);  // owned elsewhere
-    parent->Add(child);
-    delete parent;
-    EXPECT_EQ(child->Parent(), nullptr);
-    EXPECT_EQ(menu_->Items()->Count(), 0);
-    delete other;
-}
-
 TEST_F(Menus, ChoosingALeafCallsClickAndABranchDoesNot) {
     int clicks = 0;
     TMenuItem* branch = Add(menu_->Items(), u"Branch");
@@ -156,62 +121,6 @@ TEST_F(Menus, ManualSettingsLeaveCaptionsAndLinesAlone) {
     Open(QtMenu());
     EXPECT_EQ(VisibleTexts(QtMenu()), (std::vector<QString>{"|", "Open", "|"}));
     QtMenu()->hide();
-}
-
-// The one rule that every platform's menus and the tray's D-Bus menu show a
-// level by: what shows ("|" a line), with which key marks.
-TEST_F(Menus, ShowMenuLevelTable) {
-    struct Case {
-        std::vector<std::u16string> captions;
-        bool automatic;
-        std::vector<std::u16string> shown;
-    };
-    const std::vector<Case> cases = {
-        {{}, true, {}},
-        {{u"-"}, true, {}},
-        {{u"-", u"-", u"Open", u"-", u"-", u"Save", u"-"}, true, {u"&Open", u"|", u"&Save"}},
-        {{u"-", u"Open", u"-"}, false, {u"|", u"Open", u"|"}},
-        {{u"Open", u"open", u"OPEN", u"123"}, true, {u"&Open", u"o&pen", u"OP&EN", u"&123"}},
-        {{u"x & y", u"&&", u"_a_", u"日本語"}, true, {u"&x && y", u"&&&&", u"_&a_", u"日本語"}},
-        {{u"x & y", u"-"}, false, {u"x && y", u"|"}},
-    };
-    for (const auto& c : cases) {
-        auto* menu = new TPopupMenu(owner_);
-        const auto flag = c.automatic ? TMenuAutoFlag::maAutomatic : TMenuAutoFlag::maManual;
-        menu->SetAutoHotkeys(flag);
-        menu->SetAutoLineReduction(flag);
-        for (const auto& caption : c.captions) {
-            auto* item = new TMenuItem(menu);
-            item->SetCaption(caption);
-            menu->Items()->Add(item);
-        }
-        std::vector<std::u16string> shown;
-        for (const auto& entry : ShowMenuLevel(*menu->Items(), menu)) {
-            if (entry.visible)
-                shown.push_back(entry.separator ? u"|" : entry.caption);
-        }
-        EXPECT_EQ(shown, c.shown) << c.captions.size() << " captions";
-        delete menu;
-    }
-}
-
-struct KeyCase {
-    std::vector<std::u16string> in;
-    std::vector<std::u16string> out;
-};
-
-TEST(AccessKeys, AssignsTheFirstFreeLetterOrDigit) {
-    const std::vector<KeyCase> cases = {
-        {{u"Alpha", u"Apple", u"aardvark"}, {u"&Alpha", u"A&pple", u"aa&rdvark"}},
-        {{u"1st", u"2nd"}, {u"&1st", u"&2nd"}},
-        {{u"x && y", u"X"}, {u"&x && y", u"X"}},  // "&&" is a literal "&"
-        {{u"&Bee", u"bee"}, {u"&Bee", u"b&ee"}},  // taken keys are known up front
-        {{u"ホーム - /home", u"-"}, {u"ホーム - /&home", u"-"}},
-        {{u"", u"%s"}, {u"", u"%&s"}},
-        {{u"ab", u"ab", u"ab"}, {u"&ab", u"a&b", u"ab"}},  // nothing left for the third
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(AssignAccessKeys(c.in), c.out);
 }
 
 // ---- List view ----
@@ -317,24 +226,6 @@ TEST_P(ListViewShowing, EditsShowTheSameWhenTheListAppearsBeforeOrAfter) {
 
 INSTANTIATE_TEST_SUITE_P(BeforeAndAfter, ListViewShowing, ::testing::Bool());
 
-class Special : public TListItem {
-  public:
-    using TListItem::TListItem;
-};
-
-TEST_F(ListView, TheItemClassHookPicksTheClassOfEachNewEntry) {
-    EXPECT_EQ(typeid(*list_->Items().Add()), typeid(TListItem));
-    int asked = 0;
-    list_->OnCreateItemClass = [&](TObject* sender, TListItemClass& itemClass) {
-        EXPECT_EQ(sender, list_);
-        EXPECT_EQ(itemClass, TListItemClass::Of<TListItem>());
-        itemClass = TListItemClass::Of<Special>();
-        ++asked;
-    };
-    EXPECT_NE(dynamic_cast<Special*>(list_->Items().Add()), nullptr);
-    EXPECT_EQ(asked, 1);
-}
-
 // ---- Application: events and errors ----
 
 class App : public ::testing::Test {
@@ -347,73 +238,6 @@ class App : public ::testing::Test {
     TComponent* owner_ = new TComponent(nullptr);
 };
 
-TEST_F(App, MinimiseAndRestoreFireOnceForEveryEventsComponentWhenATrayCanRestore) {
-    // A visible tray icon is needed for the events: without a notification
-    // area the forms only minimise in place.
-    auto* icon = new TTrayIcon(owner_);
-    icon->SetVisible(true);
-    const bool tray = icon->Shown();
-    std::vector<std::string> log;
-    auto* e1 = new TApplicationEvents(owner_);
-    auto* e2 = new TApplicationEvents(owner_);
-    e1->OnMinimize = [&](TObject* s) { log.push_back(s == e1 ? "min1" : "?"); };
-    e2->OnMinimize = [&](TObject*) {
-        log.push_back("min2");
-        throw hm::Exception(u"boom");
-    };
-    e1->OnRestore = [&](TObject*) { log.push_back("res1"); };
-    e2->OnRestore = [&](TObject*) { log.push_back("res2"); };
-
-    Application->Restore();  // not minimised: nothing
-    Application->Minimize();
-    Application->Minimize();  // already minimised: nothing
-    EXPECT_TRUE(Application->Minimized());
-    Application->Restore();
-    EXPECT_FALSE(Application->Minimized());
-    if (tray) {
-        EXPECT_EQ(log, (std::vector<std::string>{"min1", "min2", "res1", "res2"}));
-        ASSERT_EQ(recorder_.boxes.size(), 1u);
-        EXPECT_EQ(recorder_.boxes[0].text, u"boom.");
-    } else {
-        EXPECT_EQ(log, (std::vector<std::string>{"res1", "res2"}));
-    }
-}
-
-struct ErrorCase {
-    std::function<void()> raise;
-    std::optional<std::u16string> shown;  // nullopt: no box
-};
-
-TEST_F(App, HandleExceptionShowsTheMessageWithTheFullStopRule) {
-    auto inner = std::make_shared<hm::Exception>(u"内側のエラー");
-    const std::vector<ErrorCase> cases = {
-        {[] { throw hm::EAbort(u"quiet"); }, std::nullopt},
-        {[] { throw hm::Exception(u"読めません。"); }, u"読めません。."},
-        {[] { throw hm::Exception(u"Done."); }, u"Done."},
-        {[] { throw hm::Exception(u"Oops!"); }, u"Oops!"},
-        {[] { throw hm::Exception(u"code 42"); }, u"code 42."},
-        {[inner] { throw hm::Exception(u"outer", inner); }, u"内側のエラー."},
-        {[] { throw std::runtime_error("plain"); }, u"plain."},
-    };
-    Application->SetTitle(u"Hollowmere");
-    for (const auto& c : cases) {
-        recorder_.boxes.clear();
-        try {
-            c.raise();
-        } catch (...) {
-            Application->HandleException(nullptr);
-        }
-        if (!c.shown) {
-            EXPECT_TRUE(recorder_.boxes.empty());
-            continue;
-        }
-        ASSERT_EQ(recorder_.boxes.size(), 1u);
-        EXPECT_EQ(recorder_.boxes[0].text, *c.shown);
-        EXPECT_EQ(recorder_.boxes[0].caption, u"Hollowmere");
-        EXPECT_EQ(recorder_.boxes[0].icon, TMsgDlgIcon::Error);
-    }
-}
-
 TEST_F(App, AnExceptionFromAMenuCommandIsReportedAndTheProgramGoesOn) {
     auto* menu = new TPopupMenu(owner_);
     auto* item = new TMenuItem(menu);
@@ -423,21 +247,6 @@ TEST_F(App, AnExceptionFromAMenuCommandIsReportedAndTheProgramGoesOn) {
     hm::ui::qt::ActionOf(*item)->trigger();
     ASSERT_EQ(recorder_.boxes.size(), 2u);
     EXPECT_EQ(recorder_.boxes[1].text, u"failed.");
-}
-
-TEST_F(App, ACreationHandlerThatThrowsIsReportedAndCreationCompletes) {
-    struct Failing : TForm {
-        explicit Failing(TComponent* owner) : TForm(owner) {
-            OnCreate = [this](TObject*) {
-                SetCaption(u"set before the failure");
-                throw hm::EFOpenError(u"cannot open");
-            };
-        }
-    };
-    auto* form = CreateForm<Failing>(owner_);
-    ASSERT_EQ(recorder_.boxes.size(), 1u);
-    EXPECT_EQ(recorder_.boxes[0].text, u"cannot open.");
-    EXPECT_EQ(form->Caption(), u"set before the failure");
 }
 
 // ---- Tray icon ----

@@ -1,0 +1,330 @@
+#include "ui/null/null_peers.h"
+
+#include <algorithm>
+#include <map>
+
+#include "ui/application.h"
+#include "ui/controls.h"
+#include "ui/messagebox.h"
+#include "ui/platform.h"
+#include "ui/shell.h"
+
+namespace hm::ui::null {
+
+namespace {
+
+std::function<void(TForm&)> modalAction;
+bool trayShown = true;
+
+class NullFormPeer : public platform::FormPeer {
+  public:
+    explicit NullFormPeer(TForm& form) : form_(form) { All().push_back(this); }
+    ~NullFormPeer() override { std::erase(All(), this); }
+
+    static std::vector<NullFormPeer*>& All() {
+        static std::vector<NullFormPeer*> peers;
+        return peers;
+    }
+
+    void SetCaption(std::u16string_view caption) override { state_.caption = caption; }
+    void SetClientSize(int, int) override {}
+    void SetFont(const TFont&) override {}
+    void CenterOnScreen() override {}
+    void SetVisible(bool visible) override {
+        state_.visible = visible;
+        if (!visible)
+            state_.active = false;
+    }
+    bool Visible() override { return state_.visible; }
+    void BringToTop() override { Activate(); }
+    TWindowState WindowState() override { return state_.state; }
+    void SetWindowState(TWindowState state) override { state_.state = state; }
+    void Minimize() override {
+        if (state_.state != TWindowState::wsMinimized)
+            beforeMinimize_ = state_.state;
+        state_.state = TWindowState::wsMinimized;
+    }
+    void Unminimize() override {
+        if (state_.state == TWindowState::wsMinimized)
+            state_.state = beforeMinimize_;
+    }
+    void AppendSystemMenu(unsigned id, std::u16string_view caption) override {
+        state_.systemMenu.emplace_back(id, caption);
+    }
+    TWindowHandle Handle() override { return reinterpret_cast<TWindowHandle>(this); }
+    void SetBorderStyle(TFormBorderStyle style) override { state_.borderStyle = style; }
+    void CenterOnWorkArea() override {}
+    void SetEnabled(bool enabled) override { state_.enabled = enabled; }
+    bool Enabled() override { return state_.enabled; }
+    bool Active() override { return state_.active; }
+    void Activate() override {
+        for (NullFormPeer* peer : All())
+            peer->state_.active = peer == this;
+    }
+    void RunModal() override {
+        ++state_.modalLoops;
+        SetVisible(true);
+        Activate();
+        if (modalAction)
+            modalAction(form_);
+        SetVisible(false);
+    }
+    void EndModal() override {}
+    void DefaultSysCommand(unsigned) override {}
+
+    TForm& form_;
+    FormState state_;
+
+  private:
+    TWindowState beforeMinimize_ = TWindowState::wsNormal;
+};
+
+class NullApplicationPeer : public platform::ApplicationPeer {
+  public:
+    void Exec() override {}
+    void Quit() override {}
+    void ProcessMessages() override {}
+    void BringToFront() override {}
+    TWindowHandle Handle() override { return 0; }
+    bool TrayAvailable() override { return trayShown; }
+    void SetTitle(std::u16string_view) override {}
+    void Minimize() override {
+        for (NullFormPeer* peer : NullFormPeer::All()) {
+            if (peer->Visible())
+                peer->Minimize();
+        }
+    }
+    void Restore() override {
+        for (NullFormPeer* peer : NullFormPeer::All()) {
+            if (peer->Visible())
+                peer->Unminimize();
+        }
+    }
+    TWindowState StartupWindowState() override { return TWindowState::wsNormal; }
+};
+
+template <class Base>
+class NullControlPeer : public Base {
+  public:
+    void SetParent(TComponent*) override {}
+    void SetBounds(int, int, int, int) override {}
+    void SetVisible(bool) override {}
+    void SetEnabled(bool) override {}
+    void SetCursor(TCursor) override {}
+    void SetColor(const TColor*) override {}
+    void SetFont(const TFont*) override {}
+    void SetCaption(std::u16string_view) override {}
+};
+
+// Text measures a fixed 7 by 13 pixels a character, so that sizes are known.
+class NullLabelPeer : public NullControlPeer<platform::LabelPeer> {
+  public:
+    void SetWordWrap(bool) override {}
+    TSize TextExtent(std::u16string_view text, int) override {
+        return {static_cast<int>(text.size()) * 7, 13};
+    }
+};
+
+class NullButtonPeer : public NullControlPeer<platform::ButtonPeer> {
+  public:
+    void SetDefault(bool) override {}
+};
+
+class NullPanelPeer : public NullControlPeer<platform::PanelPeer> {
+  public:
+    void SetBevels(TBevelCut, TBevelCut) override {}
+};
+
+// Reads a PNG's size from its header; anything else is no picture.
+class NullImagePeer : public NullControlPeer<platform::ImagePeer> {
+  public:
+    TSize LoadPng(const unsigned char* data, size_t size) override {
+        static const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        if (!data || size < 24 || !std::equal(std::begin(signature), std::end(signature), data))
+            return {};
+        auto be32 = [&](size_t at) {
+            return static_cast<int>((unsigned{data[at]} << 24) | (unsigned{data[at + 1]} << 16) |
+                                    (unsigned{data[at + 2]} << 8) | unsigned{data[at + 3]});
+        };
+        return {be32(16), be32(20)};
+    }
+    void SetStretch(bool) override {}
+};
+
+class NullListViewPeer : public platform::ListViewPeer {
+  public:
+    void SetParentForm(TForm*) override {}
+    void SetBounds(int, int, int, int) override {}
+    void SetAlignClient(bool) override {}
+    void SetShowColumnHeaders(bool) override {}
+    void SetGroupView(bool) override {}
+    void SetColumnCount(int) override {}
+    void SetColumnWidth(int, int) override {}
+    void AddGroup(int groupIndex, std::u16string_view header) override {
+        groups_.insert(groups_.begin() + groupIndex, std::u16string(header));
+    }
+    void SetGroupHeader(int groupIndex, std::u16string_view header) override {
+        groups_.at(static_cast<size_t>(groupIndex)) = header;
+    }
+    void AddItem(int itemIndex) override {
+        items_.insert(items_.begin() + itemIndex, ListRow{});
+        if (selected_ >= itemIndex)
+            ++selected_;
+    }
+    void SetItemCaption(int itemIndex, std::u16string_view caption) override {
+        items_.at(static_cast<size_t>(itemIndex)).caption = caption;
+    }
+    void SetItemGroup(int itemIndex, int groupIndex) override {
+        items_.at(static_cast<size_t>(itemIndex)).group = groupIndex;
+    }
+    int SelectedIndex() override { return selected_; }
+    void SetSelectedIndex(int itemIndex) override { selected_ = itemIndex; }
+
+    std::vector<ListRow> Rows() const {
+        std::vector<ListRow> rows;
+        for (size_t g = 0; g < groups_.size(); ++g) {
+            rows.push_back({groups_[g], -1});
+            for (const ListRow& item : items_) {
+                if (item.group == static_cast<int>(g))
+                    rows.push_back(item);
+            }
+        }
+        return rows;
+    }
+
+  private:
+    std::vector<std::u16string> groups_;
+    std::vector<ListRow> items_;
+    int selected_ = -1;
+};
+
+class NullMenuItemPeer : public platform::MenuItemPeer {
+  public:
+    void SetCaption(std::u16string_view caption) override { caption_ = caption; }
+    void SetEnabled(bool) override {}
+    void InsertChild(int index, MenuItemPeer& child) override {
+        children_.insert(children_.begin() + index, static_cast<NullMenuItemPeer*>(&child));
+    }
+    void RemoveChild(MenuItemPeer& child) override { std::erase(children_, &child); }
+
+    std::u16string caption_;
+    std::vector<NullMenuItemPeer*> children_;
+};
+
+class NullPopupMenuPeer : public platform::PopupMenuPeer {
+  public:
+    platform::MenuItemPeer& Root() override { return root_; }
+    void Popup(int, int) override {}
+
+  private:
+    NullMenuItemPeer root_;
+};
+
+class NullTrayIconPeer : public platform::TrayIconPeer {
+  public:
+    explicit NullTrayIconPeer(TTrayIcon& icon) : icon_(icon) { All().push_back(this); }
+    ~NullTrayIconPeer() override { std::erase(All(), this); }
+    static std::vector<NullTrayIconPeer*>& All() {
+        static std::vector<NullTrayIconPeer*> peers;
+        return peers;
+    }
+    void SetHint(std::u16string_view hint) override { hint_ = hint; }
+    void SetPopupMenu(TPopupMenu*) override {}
+    void SetVisible(bool visible) override { visible_ = visible; }
+    bool Shown() override { return visible_ && trayShown; }
+
+    TTrayIcon& icon_;
+    std::u16string hint_;
+    bool visible_ = false;
+};
+
+template <class Peer, class Component>
+Peer& PeerOf(Component& component) {
+    return static_cast<Peer&>(component.Peer());
+}
+
+}  // namespace
+
+const FormState& StateOf(TForm& form) {
+    return PeerOf<NullFormPeer>(form).state_;
+}
+
+void SetModalAction(std::function<void(TForm&)> action) {
+    modalAction = std::move(action);
+}
+
+void SetTrayShown(bool shown) {
+    if (shown == trayShown)
+        return;
+    trayShown = shown;
+    const auto peers = NullTrayIconPeer::All();
+    for (NullTrayIconPeer* peer : peers) {
+        if (peer->visible_)
+            peer->icon_.ShownChanged();
+    }
+}
+
+std::u16string HintOf(TTrayIcon& icon) {
+    return PeerOf<NullTrayIconPeer>(icon).hint_;
+}
+
+namespace {
+std::vector<std::u16string> CaptionsOf(const NullMenuItemPeer& level) {
+    std::vector<std::u16string> captions;
+    for (const NullMenuItemPeer* child : level.children_)
+        captions.push_back(child->caption_);
+    return captions;
+}
+}  // namespace
+
+std::vector<std::u16string> CaptionsOf(TMenuItem& item) {
+    return CaptionsOf(PeerOf<NullMenuItemPeer>(item));
+}
+
+std::vector<std::u16string> CaptionsOf(TPopupMenu& menu) {
+    return CaptionsOf(static_cast<NullMenuItemPeer&>(menu.Peer().Root()));
+}
+
+std::vector<ListRow> RowsOf(TListView& view) {
+    return PeerOf<NullListViewPeer>(view).Rows();
+}
+
+}  // namespace hm::ui::null
+
+namespace hm::ui::platform {
+
+std::unique_ptr<ApplicationPeer> CreateApplicationPeer(TApplication&) {
+    return std::make_unique<null::NullApplicationPeer>();
+}
+std::unique_ptr<FormPeer> CreateFormPeer(TForm& form) {
+    return std::make_unique<null::NullFormPeer>(form);
+}
+std::unique_ptr<ListViewPeer> CreateListViewPeer(TListView&) {
+    return std::make_unique<null::NullListViewPeer>();
+}
+std::unique_ptr<MenuItemPeer> CreateMenuItemPeer(TMenuItem&) {
+    return std::make_unique<null::NullMenuItemPeer>();
+}
+std::unique_ptr<PopupMenuPeer> CreatePopupMenuPeer(TPopupMenu&) {
+    return std::make_unique<null::NullPopupMenuPeer>();
+}
+std::unique_ptr<TrayIconPeer> CreateTrayIconPeer(TTrayIcon& trayIcon) {
+    return std::make_unique<null::NullTrayIconPeer>(trayIcon);
+}
+std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel&) {
+    return std::make_unique<null::NullLabelPeer>();
+}
+std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton&) {
+    return std::make_unique<null::NullButtonPeer>();
+}
+std::unique_ptr<PanelPeer> CreatePanelPeer(TPanel&) {
+    return std::make_unique<null::NullPanelPeer>();
+}
+std::unique_ptr<ImagePeer> CreateImagePeer(TImage&) {
+    return std::make_unique<null::NullImagePeer>();
+}
+// Tests see both through the message box's and the shell's own seams.
+void ShowMessageBox(const MessageBoxRequest&) {}
+void ShellExecute(const ShellRequest&) {}
+
+}  // namespace hm::ui::platform

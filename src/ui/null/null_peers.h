@@ -1,0 +1,52 @@
+// Peers with no window system: they keep what the components ask of them,
+// so that the layer's own rules can be tested on every platform. Tests look
+// at that state and play the user through the functions below.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/form.h"
+#include "ui/listview.h"
+#include "ui/menus.h"
+#include "ui/trayicon.h"
+
+namespace hm::ui::null {
+
+struct FormState {
+    std::u16string caption;
+    bool visible = false;
+    bool enabled = true;
+    bool active = false;
+    TWindowState state = TWindowState::wsNormal;
+    TFormBorderStyle borderStyle = TFormBorderStyle::bsSizeable;
+    std::vector<std::pair<unsigned, std::u16string>> systemMenu;
+    int modalLoops = 0;
+};
+const FormState& StateOf(TForm& form);
+
+// What the user does while a modal form's loop runs. A loop that the action
+// leaves running ends as if the application quit.
+void SetModalAction(std::function<void(TForm&)> action);
+
+// Whether a notification area shows the icons; a change is reported to the
+// visible icons as a panel's coming or going.
+void SetTrayShown(bool shown);
+std::u16string HintOf(TTrayIcon& icon);
+
+// The captions of a submenu's or a menu's top level entries as the peers
+// hold them.
+std::vector<std::u16string> CaptionsOf(TMenuItem& item);
+std::vector<std::u16string> CaptionsOf(TPopupMenu& menu);
+
+// Each group header of the list followed by its entries, in the order the
+// peer received them.
+struct ListRow {
+    std::u16string caption;
+    int group = -1;
+};
+std::vector<ListRow> RowsOf(TListView& view);
+
+}  // namespace hm::ui::null
