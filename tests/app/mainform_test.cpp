@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "app/UnitMain.h"
+#include "catalogue_cases.h"
 #include "core/messages.h"
 #include "core/ustring.h"
 #include "guitest.h"
@@ -88,12 +89,7 @@ class MainForm : public ::testing::Test {
 
 // ---- The catalogue ----
 
-struct CatalogueCase {
-    const char* fixture;  // nullptr: no command file
-    std::vector<Shown> list;
-    std::vector<Shown> menu;
-    std::vector<std::u16string> commands;  // CommandText of the list entries, in order
-};
+using hm::test::CatalogueCase;
 
 class Catalogue : public MainForm, public ::testing::WithParamInterface<CatalogueCase> {};
 
@@ -137,44 +133,10 @@ TEST_P(Catalogue, ListAndTrayMenuShowTheFileInItsOrder) {
     EXPECT_TRUE(form_->TrayIcon1->Visible());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, Catalogue,
-    ::testing::Values(
-        CatalogueCase{nullptr, {}, {}, {}}, CatalogueCase{"empty.ini", {}, {}, {}},
-        CatalogueCase{"bom-only.ini", {}, {}, {}},
-        CatalogueCase{"work.ini",
-                      {{u"Work", {u"Tools folder - C:\\Tools"}}},
-                      {{u"Work", {u"Tools folder - C:\\Tools"}, true}},
-                      {u"C:\\Tools"}},
-        CatalogueCase{"order.ini",
-                      {{u"Zeta", {u"Second - /z2", u"First - /z1"}},
-                       {u"Alpha", {u"Only - /a"}},
-                       {u"Mid", {}}},
-                      {{u"Zeta", {u"Second - /z2", u"First - /z1"}, true},
-                       {u"Alpha", {u"Only - /a"}, true},
-                       {u"Mid", {}, false}},
-                      {u"/z2", u"/z1", u"/a"}},
-        CatalogueCase{"skipped.ini",
-                      {{u"Skips", {u"Kept - /kept"}}, {u"Nothing usable", {}}},
-                      {{u"Skips", {u"Kept - /kept"}, true}, {u"Nothing usable", {}, false}},
-                      {u"/kept"}},
-        // Matching names answer from the first section, and the first key.
-        CatalogueCase{"duplicates.ini",
-                      {{u"Same", {u"One - /one"}},
-                       {u"SAME", {u"One - /one"}},
-                       {u"Keys", {u"First - /k", u"First - /K"}}},
-                      {{u"Same", {u"One - /one"}, true},
-                       {u"SAME", {u"One - /one"}, true},
-                       {u"Keys", {u"First - /k", u"First - /K"}, true}},
-                      {u"/one", u"/one", u"/k", u"/K"}},
-        // Captions are not read again as formats or split at " - ".
-        CatalogueCase{
-            "markup.ini",
-            {{u"Menu & More", {u"50% - half - /100%", u"x & y - /a&b", u"%d - /%s"}},
-             {u"", {u"- - /dash"}}},
-            {{u"Menu & More", {u"50% - half - /100%", u"x & y - /a&b", u"%d - /%s"}, true},
-             {u"", {u"- - /dash"}, true}},
-            {u"/100%", u"/a&b", u"/%s", u"/dash"}}));
+INSTANTIATE_TEST_SUITE_P(Fixtures, Catalogue, ::testing::ValuesIn(hm::test::CatalogueCases()),
+                         [](const auto& param) {
+                             return hm::test::CatalogueCaseName(param.param);
+                         });
 
 TEST_F(MainForm, ColumnSpansTheListWhenEntriesNeedAScrollBar) {
     fs::create_directories(hm::test::ExeDir() / "ini");

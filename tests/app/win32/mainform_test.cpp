@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/UnitMain.h"
+#include "catalogue_cases.h"
 #include "listsupport.h"
 #include "ui/win32/win32_listview.h"
 #include "ui/win32/win32_menus.h"
@@ -126,11 +127,7 @@ class MainForm : public ::testing::Test {
 
 // ---- The catalogue ----
 
-struct CatalogueCase {
-    const char* fixture;  // nullptr: no command file
-    std::vector<Shown> list;
-    std::vector<Shown> menu;
-};
+using hm::test::CatalogueCase;
 
 class Catalogue : public MainForm, public ::testing::WithParamInterface<CatalogueCase> {};
 
@@ -140,6 +137,11 @@ TEST_P(Catalogue, ListAndTrayMenuShowTheFileInItsOrder) {
     EXPECT_TRUE(recorder_.boxes.empty());
     EXPECT_EQ(ListContents(), c.list);
     EXPECT_EQ(MenuContents(), c.menu);
+    auto& items = form_->ListViewCommands->Items();
+    std::vector<std::u16string> commands;
+    for (int i = 0; i < items.Count(); ++i)
+        commands.push_back(dynamic_cast<hm::app::TCommandListItem&>(*items[i]).CommandText);
+    EXPECT_EQ(commands, c.commands);
 
     EXPECT_TRUE(GetWindowLongPtrW(List(), GWL_STYLE) & LVS_NOCOLUMNHEADER);
     const auto enable = log_.Of(LVM_ENABLEGROUPVIEW);
@@ -168,45 +170,10 @@ TEST_P(Catalogue, ListAndTrayMenuShowTheFileInItsOrder) {
     EXPECT_TRUE(form_->TrayIcon1->Shown());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, Catalogue,
-    ::testing::Values(
-        CatalogueCase{nullptr, {}, {}}, CatalogueCase{"empty.ini", {}, {}},
-        CatalogueCase{"bom-only.ini", {}, {}},
-        CatalogueCase{"work.ini",
-                      {{u"Work", {u"Tools folder - C:\\Tools"}}},
-                      {{u"Work", {u"Tools folder - C:\\Tools"}, true}}},
-        CatalogueCase{"order.ini",
-                      {{u"Zeta", {u"Second - /z2", u"First - /z1"}},
-                       {u"Alpha", {u"Only - /a"}},
-                       {u"Mid", {}}},
-                      {{u"Zeta", {u"Second - /z2", u"First - /z1"}, true},
-                       {u"Alpha", {u"Only - /a"}, true},
-                       {u"Mid", {}, false}}},
-        CatalogueCase{"skipped.ini",
-                      {{u"Skips", {u"Kept - /kept"}}, {u"Nothing usable", {}}},
-                      {{u"Skips", {u"Kept - /kept"}, true}, {u"Nothing usable", {}, false}}},
-        CatalogueCase{"duplicates.ini",
-                      {{u"Same", {u"One - /one"}},
-                       {u"SAME", {u"One - /one"}},
-                       {u"Keys", {u"First - /k", u"First - /K"}}},
-                      {{u"Same", {u"One - /one"}, true},
-                       {u"SAME", {u"One - /one"}, true},
-                       {u"Keys", {u"First - /k", u"First - /K"}, true}}},
-        // Captions are shown as written: no format, no split at " - ", and
-        // an "&" is an "&".
-        CatalogueCase{
-            "markup.ini",
-            {{u"Menu & More", {u"50% - half - /100%", u"x & y - /a&b", u"%d - /%s"}},
-             {u"", {u"- - /dash"}}},
-            {{u"Menu & More", {u"50% - half - /100%", u"x & y - /a&b", u"%d - /%s"}, true},
-             {u"", {u"- - /dash"}, true}}}),
-    [](const auto& param) {
-        const std::string file = param.param.fixture ? param.param.fixture : "none.ini";
-        std::string name = file.substr(0, file.find('.'));
-        std::replace(name.begin(), name.end(), '-', '_');
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Fixtures, Catalogue, ::testing::ValuesIn(hm::test::CatalogueCases()),
+                         [](const auto& param) {
+                             return hm::test::CatalogueCaseName(param.param);
+                         });
 
 TEST_F(MainForm, TrayMenuEntriesGetAccessKeys) {
     Start("order.ini");

@@ -1,0 +1,69 @@
+// What the main window's list and the tray menu show for each command file
+// fixture (tests/app/data), the same on every platform; each platform's test
+// reads its own widgets and compares them with this table.
+#pragma once
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "uitest.h"
+
+namespace hm::test {
+
+struct CatalogueCase {
+    const char* fixture;  // nullptr: no command file
+    std::vector<Shown> list;
+    std::vector<Shown> menu;
+    std::vector<std::u16string> commands;  // CommandText of the list entries, in order
+};
+
+inline const std::vector<CatalogueCase>& CatalogueCases() {
+    static const std::vector<CatalogueCase> cases = {
+        {nullptr, {}, {}, {}},
+        {"empty.ini", {}, {}, {}},
+        {"bom-only.ini", {}, {}, {}},
+        {"work.ini",
+         {{u"Work", {u"Tools folder - C:\\Tools"}}},
+         {{u"Work", {u"Tools folder - C:\\Tools"}, true}},
+         {u"C:\\Tools"}},
+        {"order.ini",
+         {{u"Zeta", {u"Second - /z2", u"First - /z1"}}, {u"Alpha", {u"Only - /a"}}, {u"Mid", {}}},
+         {{u"Zeta", {u"Second - /z2", u"First - /z1"}, true},
+          {u"Alpha", {u"Only - /a"}, true},
+          {u"Mid", {}, false}},
+         {u"/z2", u"/z1", u"/a"}},
+        {"skipped.ini",
+         {{u"Skips", {u"Kept - /kept"}}, {u"Nothing usable", {}}},
+         {{u"Skips", {u"Kept - /kept"}, true}, {u"Nothing usable", {}, false}},
+         {u"/kept"}},
+        // Matching names answer from the first section, and the first key.
+        {"duplicates.ini",
+         {{u"Same", {u"One - /one"}},
+          {u"SAME", {u"One - /one"}},
+          {u"Keys", {u"First - /k", u"First - /K"}}},
+         {{u"Same", {u"One - /one"}, true},
+          {u"SAME", {u"One - /one"}, true},
+          {u"Keys", {u"First - /k", u"First - /K"}, true}},
+         {u"/one", u"/one", u"/k", u"/K"}},
+        // Captions are shown as written: no format, no split at " - ", and
+        // an "&" is an "&".
+        {"markup.ini",
+         {{u"Menu & More", {u"50% - half - /100%", u"x & y - /a&b", u"%d - /%s"}},
+          {u"", {u"- - /dash"}}},
+         {{u"Menu & More", {u"50% - half - /100%", u"x & y - /a&b", u"%d - /%s"}, true},
+          {u"", {u"- - /dash"}, true}},
+         {u"/100%", u"/a&b", u"/%s", u"/dash"}},
+    };
+    return cases;
+}
+
+// The test name of a case: its fixture's name.
+inline std::string CatalogueCaseName(const CatalogueCase& c) {
+    const std::string file = c.fixture ? c.fixture : "none.ini";
+    std::string name = file.substr(0, file.find('.'));
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+}  // namespace hm::test
