@@ -16,7 +16,9 @@ outside:
   - activating the icon brings it back: listed, mapped, on top and focused;
   - the window menu's minimise (Shift+F10, N) hides it as well;
   - a user's own QT_QPA_PLATFORM=wayland is kept: that window is a Wayland
-    client.
+    client;
+  - the About box asks for close only, and is offered no maximise (mutter:
+    no minimise either).
 Run as root: the compositor runs as nobody (see desktop_session.py).
 """
 import json
@@ -30,6 +32,8 @@ import desktop_session
 from desktop_session import fail, wait_until
 
 DESKTOPS = {"kwin": "KDE", "mutter": "GNOME"}
+MWM_FUNC_MINIMIZE = 0x08
+MWM_FUNC_MAXIMIZE = 0x10
 CATALOGUE = "[Folders]\n/tmp=Temporary files\n"
 
 
@@ -80,6 +84,20 @@ class X11:
             if self.pid(window) == pid:
                 return window
         return 0
+
+    def hints(self, window):
+        return self._run("xprop", "-id", str(window), "WM_TRANSIENT_FOR", "_MOTIF_WM_HINTS",
+                         "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "WM_HINTS")
+
+    def motif_functions(self, window):
+        """The functions of _MOTIF_WM_HINTS, or None without them."""
+        values = [int(v, 16) for v in re.findall(
+            r"0x[0-9a-f]+", self._run("xprop", "-id", str(window), "_MOTIF_WM_HINTS"))]
+        return values[1] if len(values) >= 2 and values[0] & 1 else None
+
+    def allowed_actions(self, window):
+        return re.findall(r"_NET_WM_ACTION_[A-Z_]+",
+                          self._run("xprop", "-id", str(window), "_NET_WM_ALLOWED_ACTIONS"))
 
     def mapped(self, window):
         return "IsViewable" in self._run("xwininfo", "-id", str(window))
@@ -200,6 +218,32 @@ def inside(work, compositor, watcher):
         if x11.window_of(own.pid):
             fail("QT_QPA_PLATFORM=wayland was not kept")
         print("ok: the user's own platform choice is kept")
+        # The About box (window menu, last entry) is a dialog: its hints ask
+        # for close only (the Motif functions without minimise and maximise),
+        # and the window manager offers no maximise. mutter offers no
+        # minimise either; KWin offers it for every modal dialog, whatever
+        # the hints say (minimising the dialog minimises its main window).
+        s.activate(item)
+        wait_until("the window in front again", lambda: x11.active() == window)
+        x11.keys("shift+F10")
+        time.sleep(0.5)
+        x11.keys("Up")
+        x11.keys("Return")
+        about = wait_until("the About box", lambda: next(
+            (w for w in x11.clients() if w != window and x11.pid(w) == first.pid), 0))
+        actions = set(wait_until("the About box's actions", lambda: x11.allowed_actions(about)))
+        refused = {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"}
+        if compositor == "mutter":
+            refused.add("_NET_WM_ACTION_MINIMIZE")
+        functions = x11.motif_functions(about)
+        if "_NET_WM_ACTION_CLOSE" not in actions or refused & actions or functions is None or \
+                functions & (MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE):
+            fail(f"the About box offers {sorted(actions)}; its hints: " + x11.hints(about))
+        x11.shot(about, os.path.join(work, "shots", f"{compositor}-about.png"))
+        x11.keys("Return")
+        wait_until("the About box to close", lambda: about not in x11.clients())
+        print("ok: the About box asks for close only")
+
         for proc_name in ("first", "own"):
             if s.procs[proc_name].poll() is not None:
                 fail(f"the program ({proc_name}) ended")
