@@ -1,7 +1,8 @@
 // The seam between the portable components and one platform's widgets. The
 // components keep their own state and tell their peer what to show; the peer
-// reports the user's actions back through the component's public operations.
-// One implementation per platform (ui/qt, ui/win32).
+// reports the user's actions back through the component's public operations
+// (Click, DblClick, SystemCommand, ...), which raise the events. One
+// implementation per platform (ui/qt, ui/win32), and ui/null for tests.
 #pragma once
 
 #include <cstddef>
