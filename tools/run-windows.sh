@@ -19,21 +19,16 @@ shot1=$out/hollowmere-windows.png
 shot2=$out/hollowmere-windows-tray-menu.png
 mkdir -p "$out"
 
-export WINEPREFIX=${HM_WINEPREFIX_X11:-${TMPDIR:-/tmp}/hollowmere-wine-x11-$(id -u)}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-export WINELOADER=/usr/lib/wine/wine64
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-
+. tools/wine-env.sh
 . tools/with-xvfb.sh
 cleanup() {
-    timeout 20 "$wineserver" -k 2>/dev/null || true
+    timeout 20 "$HM_WINESERVER" -k 2>/dev/null || true
     hm_xvfb_stop
 }
 trap cleanup EXIT
+hm_wine_env x11
 hm_xvfb_start
-
-tools/wine-x11-prefix.sh "$WINEPREFIX"
+wine=$HM_WINE
 
 checker=$(dirname "$exe")/hollowmere-ini.exe
 if [ -f "$checker" ]; then
