@@ -26,7 +26,9 @@ install(CODE "
     foreach(name hollowmere hollowmere-ini)
         file(CREATE_LINK ../${HM_LIBEXEC}/\${name} \"\${bin}/\${name}\" SYMBOLIC)
     endforeach()" COMPONENT program)
-foreach(size 16 24 32 48 64 72 96 128 256)
+# Each size must be one of the hicolor theme's folders: desktops look in no
+# other.
+foreach(size IN LISTS HM_ICON_SIZES)
     install(FILES ${PROJECT_SOURCE_DIR}/resources/icon/hollowmere-${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME hollowmere.png COMPONENT program)

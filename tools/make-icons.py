@@ -2,9 +2,9 @@
 """Renders the program's icon from its SVG sources into the committed files
 under resources/icon, so that a build needs no image tools:
 
-  hollowmere-<N>.png  N = 256 128 96 72 64 48 32 24 16, 8-bit RGBA
-  hollowmere.ico      all nine sizes; 64 and up stored as PNG, the rest as
-                      32-bit DIBs
+  hollowmere-<N>.png  each size N of resources/icon/sizes.txt, 8-bit RGBA
+  hollowmere.ico      all those sizes, largest first; 64 and up stored as PNG,
+                      the rest as 32-bit DIBs
   about-64.png        the About box's 64 x 64 picture
 
 hollowmere.svg is the drawing; hollowmere-16.svg redraws it on a 16-pixel grid
@@ -21,13 +21,19 @@ import zlib
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 ICON_DIR = os.path.join(ROOT, "resources", "icon")
-SIZES = [256, 128, 96, 72, 64, 48, 32, 24, 16]
 SOURCE_FOR = {16: "hollowmere-16.svg"}
 # Sizes from here up are stored compressed. The system decodes them only
 # when a large icon is shown; the small ones that every window shows at
 # start stay plain bitmaps. Uncompressed, the large ones would be four
 # fifths of the file, and of the executable's resources.
 PNG_FROM = 64
+
+
+def sizes() -> list[int]:
+    """The icon's sizes, largest first."""
+    with open(os.path.join(ICON_DIR, "sizes.txt")) as f:
+        words = [w for line in f if not line.startswith("#") for w in line.split()]
+    return sorted((int(w) for w in words), reverse=True)
 
 
 def render(svg: str, size: int, out: str) -> None:
@@ -111,7 +117,7 @@ def main() -> int:
         print("rsvg-convert is missing: apt-get install librsvg2-bin", file=sys.stderr)
         return 1
     images = []
-    for size in SIZES:
+    for size in sizes():
         png = os.path.join(ICON_DIR, f"hollowmere-{size}.png")
         render(os.path.join(ICON_DIR, SOURCE_FOR.get(size, "hollowmere.svg")), size, png)
         if size >= PNG_FROM:

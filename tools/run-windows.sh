@@ -19,25 +19,16 @@ shot1=$out/hollowmere-windows.png
 shot2=$out/hollowmere-windows-tray-menu.png
 mkdir -p "$out"
 
-export WINEPREFIX=${HM_WINEPREFIX_X11:-${TMPDIR:-/tmp}/hollowmere-wine-x11-$(id -u)}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-export WINELOADER=/usr/lib/wine/wine64
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. tools/wine-env.sh
+. tools/with-xvfb.sh
 cleanup() {
-    timeout 20 "$wineserver" -k 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    timeout 20 "$HM_WINESERVER" -k 2>/dev/null || true
+    hm_xvfb_stop
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getdisplaygeometry >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
-
-tools/wine-x11-prefix.sh "$WINEPREFIX"
+hm_wine_env x11
+hm_xvfb_start
+wine=$HM_WINE
 
 checker=$(dirname "$exe")/hollowmere-ini.exe
 if [ -f "$checker" ]; then
@@ -45,7 +36,7 @@ if [ -f "$checker" ]; then
     timeout 60 "$wine" "$checker" 2>/dev/null || true
 fi
 
-echo "== Starting $exe in Wine's virtual desktop (800x600) on $display"
+echo "== Starting $exe in Wine's virtual desktop (800x600) on $DISPLAY"
 "$wine" explorer /desktop=shell,800x600 "$("$wine" winepath -w "$exe" 2>/dev/null)" \
     >/dev/null 2>&1 &
 desktop=$(timeout 60 xdotool search --sync --name 'Wine desktop' | head -1) || true

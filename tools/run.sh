@@ -20,18 +20,16 @@ fi
 
 echo "== No display: running the program under Xvfb"
 shot=$PWD/build/hollowmere-screenshot.png
-export XDG_RUNTIME_DIR=$(mktemp -d)
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-cleanup() { kill "$app" "$tray" "$xvfb" 2>/dev/null || true; rm -rf "$XDG_RUNTIME_DIR"; }
-trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+. tools/with-xvfb.sh
+app=
+# The program ends before its display does.
+stop() {
+    [ -z "$app" ] || { kill "$app" && wait "$app"; } 2>/dev/null || true
+    hm_xvfb_stop
+}
+trap stop EXIT
 # A notification area, so that the tray icon has somewhere to live.
-trayer --edge bottom --align right --widthtype pixel --width 120 --heighttype pixel --height 32 \
-    >/dev/null 2>&1 &
-tray=$!
+hm_xvfb_start --tray
 "$bin/hollowmere" &
 app=$!
 xdotool search --sync --onlyvisible --name '^Hollowmere$' >/dev/null 2>&1 || true

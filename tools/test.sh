@@ -46,12 +46,6 @@ for build in "windows-x64 win64 amd64" "windows-i686 win32 i386"; do
     tools/check-package.py "build/$1/hollowmere-$version-$2.zip" --machine "$3" \
         --ini examples/windows/ini/command.ini
 done
-# The check tells the one machine from the other.
-if tools/check-package.py "build/windows-x64/hollowmere-$version-win64.zip" --machine i386 \
-    --ini examples/windows/ini/command.ini 2>/dev/null >&2; then
-    echo "check-package.py took a 64-bit program for a 32-bit one" >&2
-    exit 1
-fi
 
 echo "== Fuzzing (${HM_FUZZ_SECONDS:-45} s per target)"
 fuzz/run.sh "${HM_FUZZ_SECONDS:-45}"

@@ -2,7 +2,7 @@
 # Counts the system calls of the idle program over SECONDS (default 30), on X11
 # (Xvfb) with a StatusNotifierItem watcher on a private session bus:
 # shown, then hidden to the tray. Usage: idle_strace.sh HOLLOWMERE [SECONDS]
-# Run through tests/guisupport/with-xvfb.sh inside dbus-run-session.
+# Run through tools/with-xvfb.sh inside dbus-run-session.
 set -eu
 exe=$1
 seconds=${2:-30}

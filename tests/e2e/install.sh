@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the build into a scratch root and checks what a desktop finds
-# there: install.sh <cmake> <build dir> <version dump tool>
+# there: install.sh <cmake> <build dir> <version dump tool> <icon size>...
 # The program with its example catalogue beside it and a link on the PATH,
 # the themed icon at every size (each PNG the size its folder says), the
 # desktop entry naming both, and the version block still in the stripped
@@ -9,6 +9,8 @@ set -eu
 cmake=$1
 build=$2
 dump=$3
+shift 3
+[ $# -gt 0 ] || { echo "no icon sizes given" >&2; exit 2; }
 root=$(mktemp -d /tmp/hm-install-XXXXXX)
 trap 'rm -rf "$root"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -22,7 +24,7 @@ exe=$(readlink -f "$usr/bin/hollowmere")
 [ -x "$exe" ] || fail "program not executable"
 [ -f "$(dirname "$exe")/ini/command.ini" ] || fail "no ini/command.ini beside the program"
 
-for size in 16 24 32 48 64 72 96 128 256; do
+for size in "$@"; do
     png="$usr/share/icons/hicolor/${size}x$size/apps/hollowmere.png"
     [ -f "$png" ] || fail "no $size-pixel icon"
     # The PNG header's width and height (IHDR, bytes 16-23).

@@ -2,7 +2,9 @@
 # Checks the Linux packages as a distribution would: lintian, the AppStream
 # and desktop-entry validators, the control fields, and each package's files
 # and modes against a table (deb-files.txt, tgz-files.txt beside this
-# script). Usage: check-packages.sh hollowmere_V_ARCH.deb hollowmere-V-linux-M.tar.gz
+# script; a line with SIZE stands for one line per icon size of
+# resources/icon/sizes.txt). Usage:
+#   check-packages.sh hollowmere_V_ARCH.deb hollowmere-V-linux-M.tar.gz
 set -eu
 deb=$1
 tgz=$2
@@ -16,6 +18,16 @@ fail() { echo "FAIL: $*" >&2; failed=1; }
 listing() {
     awk '{ path = $6; for (i = 7; i <= NF; i++) path = path " " $i; print $1, path }' |
         sed 's|^\([^ ]*\) \./|\1 /|; s|/$||' | LC_ALL=C sort
+}
+# A table with its SIZE lines written out, in the listing's order.
+expected() {
+    sizes=$(sed '/^#/d' "$here/../../resources/icon/sizes.txt")
+    while IFS= read -r line; do
+        case $line in
+            *SIZE*) for size in $sizes; do echo "$line" | sed "s/SIZE/$size/g"; done ;;
+            *) echo "$line" ;;
+        esac
+    done <"$1" | LC_ALL=C sort
 }
 
 echo "== lintian"
@@ -37,11 +49,13 @@ dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles >"$work/conffiles"
 
 echo "== files"
 dpkg-deb --fsys-tarfile "$deb" | tar -tvf - | listing >"$work/deb-files"
-diff -u "$here/deb-files.txt" "$work/deb-files" || fail "the package's files differ"
+expected "$here/deb-files.txt" >"$work/deb-expected"
+diff -u "$work/deb-expected" "$work/deb-files" || fail "the package's files differ"
 top=hollowmere-$version-linux-$(uname -m)
 [ "$(basename "$tgz")" = "$top.tar.gz" ] || fail "archive name $(basename "$tgz")"
 tar -tvzf "$tgz" | listing | sed "s|^\([^ ]*\) $top|\1 TOP|" >"$work/tgz-files"
-diff -u "$here/tgz-files.txt" "$work/tgz-files" || fail "the archive's files differ"
+expected "$here/tgz-files.txt" >"$work/tgz-expected"
+diff -u "$work/tgz-expected" "$work/tgz-files" || fail "the archive's files differ"
 
 echo "== validators"
 mkdir -p "$work/root"

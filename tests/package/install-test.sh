@@ -30,7 +30,7 @@ expected='[["Edited_by the admin", ["共有 & more - /srv/shared_files"]]]'
 # as a StatusNotifierItem panel reads it, on a private X display and bus;
 # then the themed icon it names for the panel.
 shows() {  # shows <program>
-    XDG_RUNTIME_DIR=$work "$root/tests/guisupport/with-xvfb.sh" dbus-run-session -- sh -c '
+    XDG_RUNTIME_DIR=$work "$root/tools/with-xvfb.sh" dbus-run-session -- sh -c '
         /usr/bin/python3 "$1/tests/ui/qt/fake_sni_watcher.py" & watcher=$!
         "$2" >"$3/program.log" 2>&1 & program=$!
         /usr/bin/python3 "$1/tests/e2e/tray_menu.py" 20 &&

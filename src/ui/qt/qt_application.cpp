@@ -109,7 +109,7 @@ class LazyIconEngine : public QIconEngine {
 // it carries, or a plain stand-in when the program has none.
 QIcon ApplicationIcon() {
     std::map<int, QString> files;
-    for (int size : {16, 24, 32, 48, 64, 72, 96, 128, 256}) {
+    for (int size : {HM_ICON_SIZES}) {
         const QString path = QStringLiteral(":/MAINICON/%1.png").arg(size);
         if (QFile::exists(path))
             files.emplace(size, path);

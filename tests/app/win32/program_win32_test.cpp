@@ -42,11 +42,14 @@ struct GroupEntry {
 };
 #pragma pack(pop)
 
-TEST_F(Resources, TheIconGroupHoldsNineTrueColourImages) {
+TEST_F(Resources, TheIconGroupHoldsEverySizeAsATrueColourImage) {
+    // Largest first, as tools/make-icons.py writes them.
+    const std::vector<int> ascending{HM_ICON_SIZES};
+    const std::vector<int> expected(ascending.rbegin(), ascending.rend());
     const std::string_view group = ResourceBytes(module_, L"MAINICON", RT_GROUP_ICON);
     ASSERT_GE(group.size(), 6U);
     const auto count = *reinterpret_cast<const WORD*>(group.data() + 4);
-    ASSERT_EQ(count, 9);
+    ASSERT_EQ(static_cast<size_t>(count), expected.size());
     ASSERT_EQ(group.size(), 6U + count * sizeof(GroupEntry));
     std::vector<int> sizes;
     for (int i = 0; i < count; ++i) {
@@ -60,7 +63,7 @@ TEST_F(Resources, TheIconGroupHoldsNineTrueColourImages) {
         // start stay plain bitmaps.
         EXPECT_EQ(image.substr(0, 4) == "\x89PNG", sizes.back() >= 64) << sizes.back();
     }
-    EXPECT_EQ(sizes, (std::vector<int>{256, 128, 96, 72, 64, 48, 32, 24, 16}));
+    EXPECT_EQ(sizes, expected);
 }
 
 TEST_F(Resources, EveryIconSizeLoadsAtItsOwnSize) {

@@ -284,12 +284,16 @@ TEST(TrayIcon, ActivationsReachTheHandlers) {
 // ---- The application icon ----
 
 // The test program carries the program's icon resource: the window system is
-// offered the small images, and a large size is drawn from its own image, not
-// scaled up from a small one.
+// offered the small images (up to 64 pixels), and a large size is drawn from
+// its own image, not scaled up from a small one.
 TEST(ApplicationIcon, OffersTheSmallSizesAndDrawsEachSizeFromItsOwnImage) {
     const QIcon icon = QApplication::windowIcon();
-    EXPECT_EQ(icon.availableSizes(),
-              (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}}));
+    QList<QSize> small;
+    for (int side : {HM_ICON_SIZES}) {
+        if (side <= 64)
+            small.append(QSize(side, side));
+    }
+    EXPECT_EQ(icon.availableSizes(), small);
     for (int side : {16, 64, 96, 256}) {
         const QImage file(QStringLiteral(HM_ICON_DIR "/hollowmere-%1.png").arg(side));
         ASSERT_FALSE(file.isNull()) << side;

@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""tools/check-package.py on zips laid out as the Windows package, around the
+built 64-bit program: the right zip passes, and each fault of the table is
+caught and named.
+
+  check_package_test.py HOLLOWMERE_EXE EXAMPLE_INI
+"""
+import subprocess
+import sys
+import tempfile
+import unittest
+import zipfile
+from pathlib import Path
+
+CHECK = Path(__file__).resolve().parents[2] / "tools" / "check-package.py"
+TOP = "hollowmere-0.0.0-win64"
+
+
+def marked_i386(exe):
+    """The program with its header's machine field saying i386."""
+    pe = int.from_bytes(exe[0x3C:0x40], "little")
+    assert exe[pe:pe + 4] == b"PE\0\0"
+    return exe[:pe + 4] + (0x14C).to_bytes(2, "little") + exe[pe + 6:]
+
+
+def cases(exe, example):
+    """(case, the zip's files that differ from the package's, with None for
+    one left out; --machine; the example catalogue; what the check must say,
+    or None where it passes)."""
+    i386 = marked_i386(exe)
+    return [
+        ("the 64-bit program as amd64", {}, "amd64", example, None),
+        ("the 64-bit program named as 32-bit", {}, "i386", example,
+         "machine 0x8664, expected i386"),
+        ("an i386 header as i386", {"hollowmere.exe": i386}, "i386", example, None),
+        ("an i386 header named as 64-bit", {"hollowmere.exe": i386}, "amd64", example,
+         "machine 0x14c, expected amd64"),
+        ("not a program", {"hollowmere.exe": b"MZ" + bytes(100)}, "amd64", example,
+         "not a PE file"),
+        ("a file too many", {"hollowmere.pdb": b"x"}, "amd64", example, "files ["),
+        ("no readme", {"readme.txt": None}, "amd64", example, "files ["),
+        ("another catalogue", {"ini/command.ini": b"\xef\xbb\xbf[A]\r\n"}, "amd64", example,
+         "is not the example catalogue"),
+        ("an example without byte-order mark", {"ini/command.ini": example[3:]}, "amd64",
+         example[3:], "no UTF-8 byte-order mark"),
+    ]
+
+
+class CheckPackage(unittest.TestCase):
+    exe = b""
+    example = b""
+
+    def test_cases(self):
+        with tempfile.TemporaryDirectory() as work:
+            archive = Path(work) / f"{TOP}.zip"
+            ini = Path(work) / "command.ini"
+            for name, changes, machine, example, error in cases(self.exe, self.example):
+                with self.subTest(name):
+                    content = {"hollowmere.exe": self.exe, "ini/command.ini": self.example,
+                               "readme.txt": b"Hollowmere\r\n"}
+                    content.update(changes)
+                    with zipfile.ZipFile(archive, "w") as z:
+                        for path, data in content.items():
+                            if data is not None:
+                                z.writestr(f"{TOP}/{path}", data)
+                    ini.write_bytes(example)
+                    run = subprocess.run([sys.executable, str(CHECK), str(archive),
+                                          "--machine", machine, "--ini", str(ini)],
+                                         capture_output=True, text=True)
+                    if error is None:
+                        self.assertEqual(run.returncode, 0, run.stderr)
+                    else:
+                        self.assertEqual(run.returncode, 1, run.stdout)
+                        self.assertIn(error, run.stderr)
+
+
+if __name__ == "__main__":
+    CheckPackage.exe = Path(sys.argv[1]).read_bytes()
+    CheckPackage.example = Path(sys.argv[2]).read_bytes()
+    unittest.main(argv=sys.argv[:1])
