@@ -21,10 +21,10 @@
 #include <optional>
 
 #include "app/UnitMain.h"
-#include "catalogue_cases.h"
 #include "core/messages.h"
 #include "core/ustring.h"
 #include "guitest.h"
+#include "mainform_fixture.h"
 #include "ui/qt/qtpeers.h"
 
 namespace fs = std::filesystem;
@@ -36,35 +36,13 @@ using hm::ui::Application;
 
 namespace {
 
-fs::path DataDir() {
-    return fs::path(HM_APP_TEST_DATA);
-}
-
-class MainForm : public ::testing::Test {
+class MainForm : public hm::test::MainFormFixture {
   protected:
-    void TearDown() override {
-        delete form_;
-        fs::remove_all(hm::test::ExeDir() / "ini");
-    }
-
-    // Puts the fixture (or nothing) where the program looks for its command
-    // file, then makes the main window as start-up does.
-    void Start(std::optional<std::string> fixture) {
-        fs::remove_all(hm::test::ExeDir() / "ini");
-        if (fixture) {
-            fs::create_directories(hm::test::ExeDir() / "ini");
-            fs::copy_file(DataDir() / *fixture, CommandFile());
-        }
-        Application->CreateForm(form_);
-        ASSERT_EQ(Application->MainForm(), form_);
-    }
-
     void Show() {
         form_->ShowFirstTime();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
     }
 
-    static fs::path CommandFile() { return hm::test::ExeDir() / "ini" / "command.ini"; }
     QWidget* Window() { return hm::ui::qt::WindowOf(*form_); }
     QTreeView* Tree() { return hm::ui::qt::WidgetOf(*form_->ListViewCommands); }
 
@@ -84,7 +62,6 @@ class MainForm : public ::testing::Test {
     }
 
     hm::test::Recorder recorder_;
-    TFormMain* form_ = nullptr;
 };
 
 // ---- The catalogue ----
@@ -139,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Catalogue, ::testing::ValuesIn(hm::test::Cata
                          });
 
 TEST_F(MainForm, ColumnSpansTheListWhenEntriesNeedAScrollBar) {
-    fs::create_directories(hm::test::ExeDir() / "ini");
+    fs::create_directories(IniDir());
     std::ofstream out(CommandFile(), std::ios::binary);
     out << "[Many]\n";
     for (int i = 0; i < 200; ++i)
@@ -207,7 +184,7 @@ void MakeUnreadable(const fs::path& path) {
 }
 
 TEST_F(MainForm, UnreadableFileIsReportedBeforeTheWindowShowsAndSkipsTheLaterSteps) {
-    fs::remove_all(hm::test::ExeDir() / "ini");
+    fs::remove_all(IniDir());
     MakeUnreadable(CommandFile());
     bool windowVisibleAtBox = true;
     hm::ui::SetMessageBoxHook([&](const hm::ui::MessageBoxRequest& r) {
@@ -387,7 +364,7 @@ TEST_F(MainForm, MinimiseHidesToTheTrayAndTheTrayDoubleClickBringsItBack) {
 }
 
 TEST_F(MainForm, AFailedStartUpNeverHidesTheWindowOnMinimise) {
-    fs::remove_all(hm::test::ExeDir() / "ini");
+    fs::remove_all(IniDir());
     MakeUnreadable(CommandFile());
     Application->CreateForm(form_);
     ASSERT_FALSE(form_->TrayIcon1->Visible());

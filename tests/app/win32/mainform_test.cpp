@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/UnitMain.h"
-#include "catalogue_cases.h"
 #include "listsupport.h"
+#include "mainform_fixture.h"
 #include "ui/win32/win32_listview.h"
 #include "ui/win32/win32_menus.h"
 #include "ui/win32/win32_trayicon.h"
@@ -28,33 +28,15 @@ using hm::ui::Application;
 
 namespace {
 
-fs::path ExeDir() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    return fs::path(path).parent_path();
-}
-
-class MainForm : public ::testing::Test {
+class MainForm : public hm::test::MainFormFixture {
   protected:
-    void TearDown() override {
-        delete form_;
-        fs::remove_all(ExeDir() / "ini");
-    }
-
-    // Puts the fixture (or nothing) where the program looks for its command
-    // file, then makes the main window as start-up does.
+    // Shown, as start-up shows it.
     void Start(std::optional<std::string> fixture) {
-        fs::remove_all(ExeDir() / "ini");
-        if (fixture) {
-            fs::create_directories(ExeDir() / "ini");
-            fs::copy_file(fs::path(HM_APP_TEST_DATA) / *fixture, CommandFile());
-        }
-        Application->CreateForm(form_);
-        ASSERT_EQ(Application->MainForm(), form_);
-        form_->Show();
+        MainFormFixture::Start(std::move(fixture));
+        if (form_)
+            form_->Show();
         PumpMessages();
     }
-    static fs::path CommandFile() { return ExeDir() / "ini" / "command.ini"; }
     HWND List() { return hm::ui::win32::ListViewWindowOf(*form_->ListViewCommands); }
     HWND Tray() { return hm::ui::win32::TrayWindowOf(*form_->TrayIcon1); }
 
@@ -122,7 +104,6 @@ class MainForm : public ::testing::Test {
     hm::test::ListMessageLog log_;
     hm::test::FakeNotificationArea area_;
     hm::test::Recorder recorder_;
-    TFormMain* form_ = nullptr;
 };
 
 // ---- The catalogue ----
@@ -187,7 +168,7 @@ TEST_F(MainForm, TrayMenuEntriesGetAccessKeys) {
 }
 
 TEST_F(MainForm, ColumnSpansTheListWhenEntriesNeedAScrollBar) {
-    fs::create_directories(ExeDir() / "ini");
+    fs::create_directories(IniDir());
     {
         std::ofstream out(CommandFile(), std::ios::binary);
         out << "[Many]\n";

@@ -1,15 +1,52 @@
-// What the main window's list and the tray menu show for each command file
-// fixture (tests/app/data), the same on every platform; each platform's test
-// reads its own widgets and compares them with this table.
+// The main window as start-up makes it, from a command file fixture
+// (tests/app/data), and what its list and tray menu show for each fixture:
+// the same on every platform. Each platform's test derives its fixture from
+// MainFormFixture, reads its own widgets and compares them with the table.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/UnitMain.h"
+#include "core/os.h"
+#include "ui/application.h"
 #include "uitest.h"
 
 namespace hm::test {
+
+class MainFormFixture : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        delete form_;
+        std::filesystem::remove_all(IniDir());
+    }
+
+    // Puts the fixture (or nothing) where the program looks for its command
+    // file, ini/ beside the test program, then makes the main window as
+    // start-up does.
+    void Start(std::optional<std::string> fixture) {
+        std::filesystem::remove_all(IniDir());
+        if (fixture) {
+            std::filesystem::create_directories(IniDir());
+            std::filesystem::copy_file(std::filesystem::path(HM_APP_TEST_DATA) / *fixture,
+                                       CommandFile());
+        }
+        ui::Application->CreateForm(form_);
+        ASSERT_EQ(ui::Application->MainForm(), form_);
+    }
+
+    static std::filesystem::path IniDir() {
+        return std::filesystem::path(os::ExecutablePath()).parent_path() / "ini";
+    }
+    static std::filesystem::path CommandFile() { return IniDir() / "command.ini"; }
+
+    app::TFormMain* form_ = nullptr;
+};
 
 struct CatalogueCase {
     const char* fixture;  // nullptr: no command file
