@@ -203,7 +203,10 @@ def inside(work, compositor, watcher):
         x11.keys("shift+F10")
         time.sleep(0.5)
         x11.keys("n")
-        wait_until("the window to hide through its menu", lambda: not x11.mapped(window))
+        # Hidden to the tray, not only iconified on the way there: gone from
+        # the window manager's list too.
+        wait_until("the window to hide through its menu",
+                   lambda: window not in x11.clients() and not x11.mapped(window))
         s.activate(item)
         wait_until("the window back again", lambda: x11.active() == window)
         print("ok: the window menu's minimise hides it too")
