@@ -18,14 +18,18 @@ def fail(message):
     sys.exit(1)
 
 
-def wait_until(what, predicate, seconds=15.0):
+def wait_until(what, predicate, seconds=15.0, must=True):
+    """The predicate's first true value; on time-out a failure, or None when
+    the caller reports it itself (must=False)."""
     end = time.monotonic() + seconds
     while time.monotonic() < end:
         value = predicate()
         if value:
             return value
         time.sleep(0.1)
-    fail("timed out waiting for " + what)
+    if must:
+        fail("timed out waiting for " + what)
+    return None
 
 
 def prepare(prefix, files, exe=None, copies=()):

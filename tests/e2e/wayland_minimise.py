@@ -208,7 +208,10 @@ def inside(work, compositor, watcher):
         wait_until("the window to hide through its menu",
                    lambda: window not in x11.clients() and not x11.mapped(window))
         s.activate(item)
-        wait_until("the window back again", lambda: x11.active() == window)
+        if not wait_until("the window back again", lambda: x11.active() == window, 30,
+                          must=False):
+            fail(f"the window is not back in front: active {x11.active()}, stacking "
+                 f"{x11.clients()}, ours {window} mapped {x11.mapped(window)}")
         print("ok: the window menu's minimise hides it too")
 
         s.stop("second")
