@@ -25,7 +25,13 @@ the highest of the medians under each name.
 
 Besides the floor, the program is set beside the floor with an icon in the
 notification area (OLE initialised, Shell_NotifyIconW): what loading the
-shell for that icon costs is not the program's to save.
+shell for that icon costs is not the program's to save; and beside the floor
+that shows what the program shows, like with like: the icon, and the
+catalogue both as a list (a group per section, a "value - name" line per
+entry) and as the icon's menu (a submenu per section), built at start.
+
+The report starts with the time of the run and the load average before and
+after it: other work on the machine moves the figures.
 
 --wm runs twm (Debian package twm) on the Xvfb display. Without a window
 manager, Wine's X11 driver waits up to 2 s for one whenever it hides a
@@ -169,7 +175,8 @@ def main():
     app = BIN / "startup_app_win.exe"
     floor = BIN / "startup_floor_win.exe"
     floor_icon = BIN / "startup_floor_icon_win.exe"
-    for exe in (app, floor, floor_icon):
+    floor_menu = BIN / "startup_floor_menu_win.exe"
+    for exe in (app, floor, floor_icon, floor_menu):
         if not exe.is_file():
             sys.exit(f"{exe} is missing: cmake --preset windows-x64-bench && "
                      "cmake --build --preset windows-x64-bench")
@@ -196,12 +203,17 @@ def main():
     subprocess.run([WINESERVER, "-w"], env=env, timeout=120)
     server = subprocess.Popen([WINESERVER, "-p", "-f"], env=env)
     work = Path(tempfile.mkdtemp(prefix="hm-startup-wine-"))
+    started = time.strftime("%Y-%m-%d %H:%M")
+    load_before = os.getloadavg()
     try:
+        # The floors, in the order of the comparisons, then the program.
         specs = [
             ("Win32 floor, empty list", "floor-empty", floor, 0),
             ("Win32 floor, 5,000 lines", "floor-big", floor, 5000),
             ("floor + notification icon, empty list", "icon-empty", floor_icon, 0),
             ("floor + notification icon, 5,000 lines", "icon-big", floor_icon, 5000),
+            ("floor + icon + menu, empty catalogue", "menu-empty", floor_menu, 0),
+            ("floor + icon + menu, 5,000 entries", "menu-big", floor_menu, 5000),
             ("Hollowmere, empty catalogue", "empty", app, 0),
             ("Hollowmere, 5,000 entries", "big", app, 5000),
         ]
@@ -234,34 +246,47 @@ def main():
             xvfb.wait()
         shutil.rmtree(work)
 
+    load_after = os.getloadavg()
     driver = ("X11 driver on Xvfb" + (" with twm" if with_wm else ", no window manager")
               if x11 else "null display driver")
-    print(f"{runs} runs each, Wine {wine_version(env)}, {driver}; medians\n")
-    print("| program | start to shown and idle | middle half | vs floor | vs floor + icon "
-          "| peak RSS | by name | vs floor | vs floor + icon | ready to end |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print(f"{runs} runs each, Wine {wine_version(env)}, {driver}; medians")
+    print(f"started {started}; load average before "
+          + " ".join(f"{v:.2f}" for v in load_before) + ", after "
+          + " ".join(f"{v:.2f}" for v in load_after) + "\n")
+    references = ("floor", "floor + icon", "floor + icon + menu")
+    print("| program | start to shown and idle | middle half | "
+          + " | ".join(f"vs {r}" for r in references) + " | peak RSS | by name | "
+          + " | ".join(f"vs {r}" for r in references) + " | ready to end |")
+    print("|---|---|---|" + "---|" * len(references) + "---|---|" + "---|" * len(references)
+          + "---|")
 
     def against(value, reference):
         return f"{(value / reference - 1) * 100:+.1f} %"
 
+    # Rows come in pairs (empty, 5,000): each row is set beside the floors
+    # above it with the same catalogue.
     for index, (label, _, ms, rss, end_ms, by_name) in enumerate(programs):
-        floor_ms = statistics.median(programs[index % 2][2])
-        floor_rss = statistics.median(programs[index % 2][3])
-        icon_ms = statistics.median(programs[2 + index % 2][2])
-        icon_rss = statistics.median(programs[2 + index % 2][3])
         m, r = statistics.median(ms), statistics.median(rss)
+        vs_ms, vs_rss = [], []
+        for level in range(len(references)):
+            reference = programs[2 * level + index % 2]
+            if 2 * level + 2 > index:
+                vs_ms.append("—")
+                vs_rss.append("—")
+            else:
+                vs_ms.append(against(m, statistics.median(reference[2])))
+                vs_rss.append(against(r, statistics.median(reference[3])))
         spread = "–".join(f"{q:.0f}" for q in quartiles(ms)) + " ms"
         medians = [statistics.median(values) for values in by_name if values]
         names = f"{min(medians):.1f}–{max(medians):.1f} MiB"
         end = f"{statistics.median(end_ms):.0f} ms"
-        vs_floor = ("—", "—") if index < 2 else (against(m, floor_ms), against(r, floor_rss))
-        vs_icon = (("—", "—") if index < 4 else (against(m, icon_ms), against(r, icon_rss)))
-        print(f"| {label} | {m:.1f} ms | {spread} | {vs_floor[0]} | {vs_icon[0]} "
-              f"| {r:.1f} MiB | {names} | {vs_floor[1]} | {vs_icon[1]} | {end} |")
+        print(f"| {label} | {m:.1f} ms | {spread} | " + " | ".join(vs_ms)
+              + f" | {r:.1f} MiB | {names} | " + " | ".join(vs_rss) + f" | {end} |")
 
     print("\n| executable (stripped) | size |")
     print("|---|---|")
-    sizes = [("Win32 floor, 64-bit", floor, "x86_64")]
+    sizes = [("Win32 floor, 64-bit", floor, "x86_64"),
+             ("floor + icon + menu, 64-bit", floor_menu, "x86_64")]
     for preset, bits, machine in (("windows-x64", 64, "x86_64"), ("windows-i686", 32, "i686")):
         exe = ROOT / "build" / preset / "bin" / "hollowmere.exe"
         if exe.is_file():
