@@ -38,7 +38,6 @@ void TApplication::SetTitle(std::u16string title) {
 }
 
 void TApplication::Run() {
-    running_ = true;
     if (mainForm_ && ShowMainForm) {
         // A start minimised minimises the application first: its handlers
         // find the main form still hidden.
@@ -49,7 +48,6 @@ void TApplication::Run() {
     }
     if (!terminated_)
         peer_->Exec();
-    running_ = false;
 }
 
 void TApplication::Terminate() {

@@ -88,7 +88,6 @@ class TApplication : public TComponent {
     std::u16string title_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
-    bool running_ = false;
     bool minimized_ = false;
     // Whether the last minimise hid the windows to the tray.
     bool hiddenToTray_ = false;

@@ -10,6 +10,8 @@ import sys
 import tempfile
 import time
 
+from gi.repository import Gio, GLib  # Debian's python3-gi
+
 NOBODY = 65534
 
 
@@ -87,8 +89,6 @@ class Session:
     """The processes of a Wayland session inside the folder, and its bus."""
 
     def __init__(self, work, **env):
-        from gi.repository import Gio  # Debian's python3-gi, needed inside only
-
         self.work = work
         self.procs = {}
         self.env = dict(os.environ, HOME=os.path.join(work, "home"),
@@ -118,15 +118,11 @@ class Session:
             self.stop(name)
 
     def call(self, dest, path, iface, method, args=None, reply=None):
-        from gi.repository import Gio, GLib
-
         return self.bus.call_sync(dest, path, iface, method, args,
                                   GLib.VariantType(reply) if reply else None,
                                   Gio.DBusCallFlags.NONE, 5000, None).unpack()
 
     def registered_items(self):
-        from gi.repository import GLib
-
         try:
             return self.call("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                              "org.freedesktop.DBus.Properties", "Get",
@@ -137,8 +133,6 @@ class Session:
 
     def item_of(self, pid):
         """The registered item of the program with this process id."""
-        from gi.repository import GLib
-
         for item in self.registered_items():
             service = item.split("/")[0]
             try:
@@ -153,15 +147,11 @@ class Session:
 
     def activate(self, item):
         """What a panel does on a click on the icon."""
-        from gi.repository import GLib
-
         service, _, path = item.partition("/")
         self.call(service, "/" + path if path else "/StatusNotifierItem",
                   "org.kde.StatusNotifierItem", "Activate", GLib.Variant("(ii)", (0, 0)))
 
     def has_owner(self, name):
-        from gi.repository import GLib
-
         return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                          "NameHasOwner", GLib.Variant("(s)", (name,)))[0]
 

@@ -29,6 +29,7 @@ import sys
 import time
 
 import desktop_session
+from gi.repository import GLib  # Debian's python3-gi
 from desktop_session import fail, wait_until
 
 DESKTOPS = {"kwin": "KDE", "mutter": "GNOME"}
@@ -125,8 +126,6 @@ class KWin:
         self.serial = 0
 
     def script(self, body):
-        from gi.repository import GLib
-
         self.serial += 1
         marker = f"HM{self.serial}"
         path = os.path.join(self.session.work, f"script{self.serial}.js")
