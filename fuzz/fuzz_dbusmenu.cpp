@@ -128,7 +128,7 @@ class Model : public hm::ui::qt::DBusMenuModel {
         Node& n = nodes_.back();
         n.parent = parent;
         n.entry.node = &n;
-        n.entry.label = in.U16();
+        n.entry.caption = in.U16();
         const uint8_t flags = in.Byte();
         n.entry.separator = flags & 1;
         n.entry.enabled = !(flags & 2);

@@ -26,6 +26,9 @@ if [ "${1:-}" != "--core" ]; then
         fonts-wine
         # a StatusNotifierItem watcher for the tray tests (Debian's python3)
         python3-gi
+        # a probe that draws the tray menu as libdbusmenu-gtk3 panels do
+        # (xfce4-panel, waybar, Cinnamon)
+        libdbusmenu-gtk3-dev libgtk-3-dev libxtst-dev
         # a real StatusNotifierItem host: waybar's tray under a headless sway,
         # with Qt's Wayland platform, a virtual pointer (wayvnc), keys and
         # screenshots

@@ -43,7 +43,7 @@ const std::vector<DBusMenuEntry>& TrayMenuModel::Level(const void* node) {
         TMenuItem* child = parent->Items(static_cast<int>(i));
         DBusMenuEntry entry;
         entry.node = child;
-        entry.label = DBusMenuLabel(shown[i].caption);
+        entry.caption = shown[i].caption;
         entry.separator = shown[i].separator;
         entry.visible = shown[i].visible;
         entry.enabled = child->Enabled();

@@ -1,6 +1,8 @@
 #include "ui/qt/dbus/dbusmenu.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMetaType>
+#include <QDBusReply>
 #include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
@@ -10,27 +12,6 @@
 #include "ui/qt/dbus/dbuscall.h"
 
 namespace hm::ui::qt {
-
-std::u16string DBusMenuLabel(std::u16string_view markup) {
-    std::u16string label;
-    label.reserve(markup.size() + 2);
-    for (size_t i = 0; i < markup.size(); ++i) {
-        const char16_t c = markup[i];
-        if (c == u'_') {
-            label += u"__";
-        } else if (c != u'&' || i + 1 == markup.size()) {
-            label.push_back(c);
-        } else if (markup[i + 1] == u'&') {
-            label.push_back(u'&');
-            ++i;
-        } else if (markup[i + 1] == u'_') {
-            // No host can mark an underscore as the key: show it plain.
-        } else {
-            label.push_back(u'_');
-        }
-    }
-    return label;
-}
 
 // ---- Marshalling ----
 
@@ -74,6 +55,7 @@ const QString kType = QStringLiteral("type");
 const QString kChildrenDisplay = QStringLiteral("children-display");
 const QString kSeparator = QStringLiteral("separator");
 const QString kSubmenu = QStringLiteral("submenu");
+const QString kAccessibleDesc = QStringLiteral("accessible-desc");
 
 // Which of the properties an entry has that a host asked for; no names
 // asks for all.
@@ -92,6 +74,8 @@ unsigned Wanted(const QStringList& names) {
             wanted |= DBusMenuProperties::kType;
         else if (name == kChildrenDisplay)
             wanted |= DBusMenuProperties::kChildrenDisplay;
+        else if (name == kAccessibleDesc)
+            wanted |= DBusMenuProperties::kAccessibleDesc;
     }
     return wanted;
 }
@@ -111,6 +95,8 @@ void ForEachPresent(const DBusMenuProperties& p, F&& f) {
         f(kType, QVariant(p.separator ? kSeparator : QStringLiteral("standard")));
     if (p.present & DBusMenuProperties::kChildrenDisplay)
         f(kChildrenDisplay, QVariant(kSubmenu));
+    if (p.present & DBusMenuProperties::kAccessibleDesc)
+        f(kAccessibleDesc, QVariant(p.accessibleDesc));
 }
 }  // namespace
 
@@ -221,7 +207,7 @@ bool KnownProperty(const QString& name) {
                                       QStringLiteral("shortcut"),
                                       QStringLiteral("toggle-type"),
                                       QStringLiteral("toggle-state"),
-                                      QStringLiteral("accessible-desc"),
+                                      kAccessibleDesc,
                                       QStringLiteral("disposition")};
     return known.contains(name);
 }
@@ -365,7 +351,7 @@ void DBusMenuExporter::SendLayoutUpdated() {
 }
 
 DBusMenuProperties DBusMenuExporter::Properties(const void* node, const DBusMenuEntry* entry,
-                                                unsigned names) const {
+                                                unsigned names, LabelDialect dialect) const {
     DBusMenuProperties p;
     if (node == model_.Root() || !entry) {
         p.submenu = true;
@@ -379,8 +365,11 @@ DBusMenuProperties DBusMenuExporter::Properties(const void* node, const DBusMenu
         p.separator = true;
         present |= DBusMenuProperties::kType;
     } else {
-        p.label = Q16(entry->label);
-        present |= DBusMenuProperties::kLabel;
+        if (names & DBusMenuProperties::kLabel)
+            p.label = Q16(DBusMenuLabel(entry->caption, dialect));
+        if (names & DBusMenuProperties::kAccessibleDesc)
+            p.accessibleDesc = Q16(ParseMenuCaption(entry->caption).text);
+        present |= DBusMenuProperties::kLabel | DBusMenuProperties::kAccessibleDesc;
         if (entry->submenu) {
             p.submenu = true;
             present |= DBusMenuProperties::kChildrenDisplay;
@@ -399,16 +388,17 @@ DBusMenuProperties DBusMenuExporter::Properties(const void* node, const DBusMenu
 }
 
 DBusMenuNode DBusMenuExporter::Layout(const void* node, const DBusMenuEntry* entry, int depth,
-                                      unsigned names) {
+                                      unsigned names, LabelDialect dialect) {
     DBusMenuNode layout;
     layout.id = IdOf(node);
-    layout.properties = Properties(node, entry, names);
+    layout.properties = Properties(node, entry, names, dialect);
     if (depth == 0)
         return layout;
     const auto& level = model_.Level(node);
     layout.children.reserve(static_cast<qsizetype>(level.size()));
     for (const auto& child : level)
-        layout.children.append(Layout(child.node, &child, depth < 0 ? depth : depth - 1, names));
+        layout.children.append(
+            Layout(child.node, &child, depth < 0 ? depth : depth - 1, names, dialect));
     return layout;
 }
 
@@ -431,13 +421,14 @@ QDBusMessage DBusMenuExporter::GetLayout(const QDBusMessage& call) {
         return dbus::InvalidArgs(call, QStringLiteral("Unknown menu entry %1").arg(parentId));
     layoutRead_ = true;
     QDBusMessage reply = call.createReply(revision_);
-    const CachedLayout& c = cached_;
+    const LabelDialect dialect = DialectOf(call);
+    CachedLayout& c = cached_[static_cast<size_t>(dialect)];
     if (!c.layout.isValid() || c.parent != parentId || c.depth != depth || c.names != names ||
         c.revision != revision_) {
-        cached_ = {parentId, depth, names, revision_,
-                   QVariant::fromValue(Layout(node, entry, depth, names))};
+        c = {parentId, depth, names, revision_,
+             QVariant::fromValue(Layout(node, entry, depth, names, dialect))};
     }
-    reply << cached_.layout;
+    reply << c.layout;
     return reply;
 }
 
@@ -445,6 +436,7 @@ QDBusMessage DBusMenuExporter::GetGroupProperties(const QDBusMessage& call) {
     const QList<QVariant> args = call.arguments();
     const QList<int> ids = qdbus_cast<QList<int>>(args.at(0));
     const unsigned names = Wanted(args.at(1).toStringList());
+    const LabelDialect dialect = DialectOf(call);
     QList<DBusMenuItemProperties> result;
     const auto add = [&](int id) {
         const void* node = NodeOf(id);
@@ -453,7 +445,7 @@ QDBusMessage DBusMenuExporter::GetGroupProperties(const QDBusMessage& call) {
         const DBusMenuEntry* entry = node == model_.Root() ? nullptr : model_.Entry(node);
         if (node != model_.Root() && !entry)
             return;
-        result.append({id, Properties(node, entry, names).ToMap()});
+        result.append({id, Properties(node, entry, names, dialect).ToMap()});
     };
     if (ids.isEmpty()) {
         // An empty list asks for every entry the host knows of.
@@ -481,7 +473,7 @@ QDBusMessage DBusMenuExporter::GetProperty(const QDBusMessage& call) {
         return dbus::InvalidArgs(call, QStringLiteral("Unknown menu entry %1").arg(id));
     if (!KnownProperty(name))
         return dbus::InvalidArgs(call, QStringLiteral("Unknown property %1").arg(name));
-    const QVariantMap properties = Properties(node, entry, Wanted({name})).ToMap();
+    const QVariantMap properties = Properties(node, entry, Wanted({name}), DialectOf(call)).ToMap();
     const auto it = properties.find(name);
     if (it != properties.end())
         return call.createReply(QVariant::fromValue(QDBusVariant(*it)));
@@ -500,6 +492,25 @@ QDBusMessage DBusMenuExporter::GetProperty(const QDBusMessage& call) {
     else
         value = QString();
     return call.createReply(QVariant::fromValue(QDBusVariant(value)));
+}
+
+LabelDialect DBusMenuExporter::DialectOf(const QDBusMessage& call) {
+    if (dialectOf_)
+        return dialectOf_(call);
+    const QString caller = call.service();
+    if (caller.isEmpty() || !bus_.isConnected())
+        return LabelDialect::kStandard;
+    if (const auto it = dialects_.find(caller); it != dialects_.end())
+        return it->second;
+    // Unique names are never reused, so a caller's answer holds for good;
+    // the table is only kept from growing without end.
+    if (dialects_.size() >= 64)
+        dialects_.clear();
+    const QDBusReply<uint> pid = bus_.interface()->servicePid(caller);
+    const LabelDialect dialect =
+        pid.isValid() ? DialectOfProcess(pid.value()) : LabelDialect::kStandard;
+    dialects_.emplace(caller, dialect);
+    return dialect;
 }
 
 bool DBusMenuExporter::HandleEvent(int id, const QString& eventId) {

@@ -12,22 +12,23 @@
 #include <QList>
 #include <QString>
 #include <QVariantMap>
+#include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-namespace hm::ui::qt {
+#include "ui/qt/dbus/dbusmenulabel.h"
 
-// A caption in the platform menus' markup ("&x" marks the access key, "&&"
-// is a literal "&") in dbusmenu's label markup: "_x" marks the access key,
-// "__" is a literal "_", and "&" stands for itself.
-std::u16string DBusMenuLabel(std::u16string_view markup);
+namespace hm::ui::qt {
 
 // One menu entry as the host is to show it. `node` names it for the model.
 struct DBusMenuEntry {
     const void* node = nullptr;
-    std::u16string label;  // in dbusmenu's markup
+    // In the platform menus' markup ("&x" marks the access key); each host
+    // gets it in the label dialect it reads.
+    std::u16string caption;
     bool separator = false;
     bool enabled = true;
     bool visible = true;
@@ -58,10 +59,14 @@ struct DBusMenuProperties {
         kVisible = 4,
         kType = 8,
         kChildrenDisplay = 16,
-        kAll = 31
+        kAccessibleDesc = 32,
+        kAll = 63
     };
     unsigned present = 0;
     QString label;
+    // The caption exactly, for screen readers: hosts that derive a name
+    // from the label drop its underscores.
+    QString accessibleDesc;
     bool enabled = true;
     bool visible = true;
     bool separator = false;
@@ -131,6 +136,12 @@ class DBusMenuExporter : public QDBusVirtualObject {
     void Forget(const void* node);
     uint Revision() const { return revision_; }
 
+    // Which label dialect the caller of a call reads. By default the
+    // caller's process is looked up once per connection; calls that name no
+    // caller get the protocol's own dialect.
+    using DialectFinder = std::function<LabelDialect(const QDBusMessage& call)>;
+    void SetDialectFinder(DialectFinder finder) { dialectOf_ = std::move(finder); }
+
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
     QString introspect(const QString& path) const override;
 
@@ -138,9 +149,11 @@ class DBusMenuExporter : public QDBusVirtualObject {
     int IdOf(const void* node);
     // The node with this number, or nullptr. 0 is the root.
     const void* NodeOf(int id) const;
-    DBusMenuNode Layout(const void* node, const DBusMenuEntry* entry, int depth, unsigned names);
-    DBusMenuProperties Properties(const void* node, const DBusMenuEntry* entry,
-                                  unsigned names) const;
+    DBusMenuNode Layout(const void* node, const DBusMenuEntry* entry, int depth, unsigned names,
+                        LabelDialect dialect);
+    DBusMenuProperties Properties(const void* node, const DBusMenuEntry* entry, unsigned names,
+                                  LabelDialect dialect) const;
+    LabelDialect DialectOf(const QDBusMessage& call);
     QDBusMessage GetLayout(const QDBusMessage& call);
     QDBusMessage GetGroupProperties(const QDBusMessage& call);
     QDBusMessage GetProperty(const QDBusMessage& call);
@@ -163,15 +176,19 @@ class DBusMenuExporter : public QDBusVirtualObject {
     uint revision_ = 1;
     bool layoutRead_ = false;
     bool updatePending_ = false;
-    // The last layout answered, kept until the menu changes: hosts read the
-    // same whole layout again and again.
+    DialectFinder dialectOf_;
+    // The dialect of each caller seen, by unique connection name.
+    std::unordered_map<QString, LabelDialect> dialects_;
+    // The last layout answered in each dialect, kept until the menu changes:
+    // hosts read the same whole layout again and again.
     struct CachedLayout {
         int parent = 0;
         int depth = 0;
         unsigned names = 0;
         uint revision = 0;
         QVariant layout;
-    } cached_;
+    };
+    std::array<CachedLayout, kLabelDialects> cached_;
 };
 
 }  // namespace hm::ui::qt

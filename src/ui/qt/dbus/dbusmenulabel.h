@@ -1,0 +1,46 @@
+// Menu captions as dbusmenu labels. The protocol's rule ("_x" marks the
+// access key, "__" is a literal "_") is read differently by the hosts people
+// run, so a label is written in the dialect of the host that asks for it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hm::ui::qt {
+
+// How a family of hosts turns a label into what it draws. The evidence for
+// each row is beside its rule in dbusmenulabel.cpp.
+enum class LabelDialect {
+    // The protocol as written: Plasma and LXQt (libdbusmenu-qt), MATE's and
+    // Budgie's own clients, and any host that is not recognised.
+    kStandard,
+    // libdbusmenu-gtk3: xfce4-panel's status tray, waybar, Cinnamon's
+    // xapp-sn-watcher.
+    kGtk,
+    // GNOME Shell's AppIndicator extension.
+    kGnomeShell,
+};
+inline constexpr int kLabelDialects = 3;
+
+// A caption in the platform menus' markup ("&x" marks the access key, "&&"
+// is "&"), taken apart: the text shown and the position of its access key.
+struct MenuCaption {
+    static constexpr size_t kNoKey = std::u16string::npos;
+    std::u16string text;
+    size_t key = kNoKey;
+};
+MenuCaption ParseMenuCaption(std::u16string_view markup);
+
+// The label that makes a host of the dialect draw the caption exactly, with
+// the access key where that host can mark it without harming the caption.
+std::u16string DBusMenuLabel(std::u16string_view markup,
+                             LabelDialect dialect = LabelDialect::kStandard);
+
+// Which dialect a host process speaks, from its executable's file name and
+// the text of its memory map (/proc/PID/maps), which names the libraries it
+// loaded.
+LabelDialect DialectOfProcess(std::string_view executableName, std::string_view maps);
+// The same for a running process; kStandard when it cannot be looked at.
+LabelDialect DialectOfProcess(unsigned pid);
+
+}  // namespace hm::ui::qt
