@@ -6,12 +6,14 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QSet>
 #include <QtEndian>
 
 #include "ui/qt/dbus/statusnotifieritem.h"
@@ -117,8 +119,11 @@ class TrayHost : public QObject {
     bool Shown() const {
         if (!visible_)
             return false;
+        // A watcher's word that a host is registered is not enough: KDE's
+        // answers yes with no panel running. A host that shows the item has
+        // read it, and is still on the bus.
         if (registered_)
-            return hostRegistered_;
+            return hostRegistered_ && !readers_.isEmpty();
         // Asked only once the XEmbed icon exists: the first question decides
         // for good whether Qt's icons use D-Bus or XEmbed.
         return xembed_ && xembed_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
@@ -173,10 +178,15 @@ class TrayHost : public QObject {
             Activate();
         };
         actions.contextMenu = [this](int x, int y) { ShowMenuAt(x, y); };
+        actions.read = [this](const QString& caller) { HostRead(caller); };
         sni_ = std::make_unique<StatusNotifierItem>(std::move(content), std::move(actions));
         sni_->Publish(bus_);
         if (model_)
             model_->Exporter().Publish(bus_, kMenuPath);
+        readerWatcher_ = std::make_unique<QDBusServiceWatcher>(
+            QString(), bus_, QDBusServiceWatcher::WatchForUnregistration);
+        connect(readerWatcher_.get(), &QDBusServiceWatcher::serviceUnregistered, this,
+                [this](const QString& reader) { ReaderGone(reader); });
         watcher_ = std::make_unique<QDBusServiceWatcher>(kWatcher, bus_,
                                                          QDBusServiceWatcher::WatchForOwnerChange);
         connect(watcher_.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
@@ -207,6 +217,8 @@ class TrayHost : public QObject {
             bus_.disconnect(kWatcher, kWatcherPath, kWatcher, QLatin1String(signal), this,
                             SLOT(HostsChanged()));
         watcher_.reset();
+        readerWatcher_.reset();
+        readers_.clear();
         if (model_)
             model_->Exporter().Unpublish();
         sni_.reset();
@@ -217,6 +229,8 @@ class TrayHost : public QObject {
 
     void Register() {
         const int generation = ++generation_;
+        // Only a host that reads the item after this registration shows it.
+        ForgetReaders();
         QDBusMessage call = QDBusMessage::createMethodCall(
             kWatcher, kWatcherPath, kWatcher, QStringLiteral("RegisterStatusNotifierItem"));
         call << serviceName_;
@@ -258,6 +272,51 @@ class TrayHost : public QObject {
                         reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
                     Changed();
                 });
+    }
+
+    void HostRead(const QString& reader) {
+        if (!readerWatcher_ || readers_.contains(reader))
+            return;
+        // Watched first, so that leaving after the check below is seen.
+        readerWatcher_->addWatchedService(reader);
+        if (!IsHost(reader)) {
+            readerWatcher_->removeWatchedService(reader);
+            return;
+        }
+        readers_.insert(reader);
+        Changed();
+    }
+
+    // Whether a connection is a panel's: it holds a host's name, or the
+    // watcher's where watcher and host are one (GNOME's extension, XFCE,
+    // waybar). Other readers, such as a D-Bus browser, show no icon.
+    bool IsHost(const QString& reader) const {
+        QDBusConnectionInterface* bus = bus_.interface();
+        const QDBusReply<QStringList> names = bus->registeredServiceNames();
+        if (!names.isValid())
+            return false;
+        for (const QString& name : names.value()) {
+            if (name != kWatcher && !name.startsWith(QLatin1String("org.kde.StatusNotifierHost-")))
+                continue;
+            const QDBusReply<QString> owner = bus->serviceOwner(name);
+            if (owner.isValid() && owner.value() == reader)
+                return true;
+        }
+        return false;
+    }
+
+    void ReaderGone(const QString& reader) {
+        if (!readers_.remove(reader))
+            return;
+        if (readerWatcher_)
+            readerWatcher_->removeWatchedService(reader);
+        Changed();
+    }
+
+    void ForgetReaders() {
+        readers_.clear();
+        if (readerWatcher_)
+            readerWatcher_->setWatchedServices({});
     }
 
     void UseXEmbed() {
@@ -320,6 +379,9 @@ class TrayHost : public QObject {
     std::unique_ptr<TrayMenuModel> model_;
     std::unique_ptr<StatusNotifierItem> sni_;
     std::unique_ptr<QDBusServiceWatcher> watcher_;
+    // The hosts that read the item since it last registered, by unique name.
+    QSet<QString> readers_;
+    std::unique_ptr<QDBusServiceWatcher> readerWatcher_;
     std::unique_ptr<QSystemTrayIcon> xembed_;
 };
 

@@ -1,7 +1,17 @@
 #!/usr/bin/python3
 """A StatusNotifierWatcher on the session bus, for the tray tests: desktops
-whose tray speaks StatusNotifierItem run one. Usage: fake_sni_watcher.py
-[--no-host] (a watcher whose panel shows no icons yet)."""
+whose tray speaks StatusNotifierItem run one. Its host reads each item that
+registers, as a panel that shows the icon does. Usage:
+
+  fake_sni_watcher.py               a panel's watcher and host in one process
+  fake_sni_watcher.py --no-host     a watcher whose panel shows no icons yet
+  fake_sni_watcher.py --phantom-host
+                                    a watcher that says a host is registered
+                                    while none is on the bus (KDE's kded5
+                                    without plasmashell)
+  fake_sni_watcher.py --host-only   a host alone (plasmashell beside kded5)
+"""
+import os
 import sys
 
 from gi.repository import Gio, GLib
@@ -22,6 +32,17 @@ PATH = "/StatusNotifierWatcher"
 
 items = []
 host = "--no-host" not in sys.argv
+reads = host and "--phantom-host" not in sys.argv
+HOST_NAME = "org.kde.StatusNotifierHost-%d" % os.getpid()
+
+
+def read_item(conn, item):
+    """Reads an item's properties as a host does before it shows the icon."""
+    service, _, path = item.partition("/")
+    conn.call(service, "/" + path if path else "/StatusNotifierItem",
+              "org.freedesktop.DBus.Properties", "GetAll",
+              GLib.Variant("(s)", ("org.kde.StatusNotifierItem",)), None,
+              Gio.DBusCallFlags.NONE, 5000, None, None)
 
 
 def emit(conn, name, params=None):
@@ -37,6 +58,8 @@ def method_call(conn, sender, _path, _iface, method, params, invocation):
         if item not in items:
             items.append(item)
         emit(conn, "StatusNotifierItemRegistered", GLib.Variant("(s)", (item,)))
+        if reads:
+            read_item(conn, item)
     elif method == "RegisterStatusNotifierHost":
         host = True
         emit(conn, "StatusNotifierHostRegistered")
@@ -62,6 +85,23 @@ def owner_changed(conn, _sender, _path, _iface, _signal, params):
 
 
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+if "--host-only" in sys.argv:
+    def registered(conn, _sender, _path, _iface, _signal, params):
+        read_item(conn, params.unpack()[0])
+
+    bus.signal_subscribe(None, IFACE, "StatusNotifierItemRegistered", PATH, None,
+                         Gio.DBusSignalFlags.NONE, registered)
+    Gio.bus_own_name_on_connection(bus, HOST_NAME, Gio.BusNameOwnerFlags.NONE, None, None)
+    bus.call_sync(IFACE, PATH, IFACE, "RegisterStatusNotifierHost",
+                  GLib.Variant("(s)", (HOST_NAME,)), None, Gio.DBusCallFlags.NONE, 5000, None)
+    known = bus.call_sync(IFACE, PATH, "org.freedesktop.DBus.Properties", "Get",
+                          GLib.Variant("(ss)", (IFACE, "RegisteredStatusNotifierItems")), None,
+                          Gio.DBusCallFlags.NONE, 5000, None)
+    for registered_item in known.unpack()[0]:
+        read_item(bus, registered_item)
+    GLib.MainLoop().run()
+if reads:
+    Gio.bus_own_name_on_connection(bus, HOST_NAME, Gio.BusNameOwnerFlags.NONE, None, None)
 bus.signal_subscribe("org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged",
                      "/org/freedesktop/DBus", None, Gio.DBusSignalFlags.NONE, owner_changed)
 node = Gio.DBusNodeInfo.new_for_xml(XML)

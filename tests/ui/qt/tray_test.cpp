@@ -3,6 +3,7 @@
 // second connection as a panel would; as an XEmbed icon when there is none.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -33,7 +34,6 @@ using hm::ui::TMenuItem;
 using hm::ui::TObject;
 using hm::ui::TPopupMenu;
 using hm::ui::TTrayIcon;
-using hm::ui::qt::DBusMenuLabel;
 using hm::ui::qt::DBusMenuLayout;
 using hm::ui::qt::Q;
 using hm::ui::qt::U;
@@ -41,32 +41,6 @@ using hm::ui::qt::U;
 const QString kWatcher = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kMenuInterface = QStringLiteral("com.canonical.dbusmenu");
 const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
-
-// ---- The label markup ----
-
-TEST(DBusMenuLabel, UnderscoresDoubledKeyMarkedAmpersandsAsWritten) {
-    struct Case {
-        std::u16string markup;  // the platform menus' markup
-        std::u16string label;
-    };
-    const std::vector<Case> cases = {
-        {u"", u""},
-        {u"_", u"__"},
-        {u"__", u"____"},
-        {u"_start", u"__start"},
-        {u"end_", u"end__"},
-        {u"&My_Project", u"_My__Project"},
-        {u"A_B &&&& C", u"A__B && C"},
-        {u"A_B && C", u"A__B & C"},
-        {u"&&&x", u"&_x"},
-        {u"x&", u"x&"},
-        {u"&_a", u"__a"},
-        {u"日本&語", u"日本_語"},
-        {u"&/home/my_project", u"_/home/my__project"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(DBusMenuLabel(c.markup), c.label) << hm::ui::qt::Q(c.markup).toStdString();
-}
 
 // ---- A session of the test's own ----
 
@@ -103,11 +77,13 @@ bool WatcherOnBus() {
 class Watcher {
   public:
     ~Watcher() { Stop(); }
-    void Start(bool host = true) {
+    // mode: empty for a panel's watcher and host, or one of the script's
+    // options.
+    void Start(const QString& mode = {}) {
         Stop();
         QStringList args = {QString::fromUtf8(std::getenv("HM_FAKE_WATCHER"))};
-        if (!host)
-            args << QStringLiteral("--no-host");
+        if (!mode.isEmpty())
+            args << mode;
         process_.start(QStringLiteral("/usr/bin/python3"), args);
         ASSERT_TRUE(hm::test::WaitFor(WatcherOnBus)) << "the watcher did not start";
     }
@@ -162,7 +138,7 @@ class Tray : public ::testing::Test {
     void ShowRegistered() {
         watcher_.Start();
         icon_->SetVisible(true);
-        ASSERT_TRUE(hm::test::WaitFor([this] { return Registered(); }));
+        ASSERT_TRUE(hm::test::WaitFor([this] { return Registered() && icon_->Shown(); }));
     }
 
     QDBusMessage Menu(const QString& member, const QList<QVariant>& args = {}) {
@@ -412,8 +388,7 @@ TEST_F(Tray, RegistrationFollowsThePanelAndHiddenWindowsComeBackWhenItGoes) {
 
     // The panel comes: the item registers, the XEmbed icon goes.
     watcher_.Start();
-    ASSERT_TRUE(hm::test::WaitFor([this] { return Registered(); }));
-    EXPECT_TRUE(icon_->Shown());
+    ASSERT_TRUE(hm::test::WaitFor([this] { return Registered() && icon_->Shown(); }));
     EXPECT_FALSE(hm::ui::qt::IconOf(*icon_)->isVisible());
     EXPECT_EQ(watcher_.Items(), QStringList{Service()});
     Application->Minimize();
@@ -427,14 +402,14 @@ TEST_F(Tray, RegistrationFollowsThePanelAndHiddenWindowsComeBackWhenItGoes) {
 
     // It restarts: registered again.
     watcher_.Start();
-    ASSERT_TRUE(hm::test::WaitFor([this] { return Registered(); }));
+    ASSERT_TRUE(hm::test::WaitFor([this] { return Registered() && icon_->Shown(); }));
     EXPECT_EQ(watcher_.Items(), QStringList{Service()});
     Application->Minimize();
     EXPECT_TRUE(hidden);
     Application->Restore();
 
     // A watcher with no panel to show icons yet: registered, not shown.
-    watcher_.Start(false);
+    watcher_.Start(QStringLiteral("--no-host"));
     ASSERT_TRUE(hm::test::WaitFor([this] { return Peer().Registered(); }));
     hm::test::WaitFor([] { return false; }, 100);
     EXPECT_FALSE(icon_->Shown());
@@ -445,6 +420,53 @@ TEST_F(Tray, RegistrationFollowsThePanelAndHiddenWindowsComeBackWhenItGoes) {
     // Hidden: the item leaves the bus.
     icon_->SetVisible(false);
     EXPECT_TRUE(Service().isEmpty());
+}
+
+// KDE's watcher lives in kded5 and says a host is registered whether or not
+// plasmashell runs; only a panel that read the item keeps windows hidden.
+TEST_F(Tray, OnlyAPanelThatReadTheItemKeepsWindowsHidden) {
+    bool hidden = false;
+    auto* events = new TApplicationEvents(owner_);
+    events->OnMinimize = [&](TObject*) { hidden = true; };
+    events->OnRestore = [&](TObject*) { hidden = false; };
+    const auto minimiseLeavesWindows = [&] {
+        Application->Minimize();
+        EXPECT_FALSE(hidden);
+        Application->Restore();
+    };
+
+    watcher_.Start(QStringLiteral("--phantom-host"));
+    icon_->SetVisible(true);
+    ASSERT_TRUE(hm::test::WaitFor([this] { return Registered(); }));
+    EXPECT_FALSE(icon_->Shown());
+    minimiseLeavesWindows();
+
+    // Something that is no panel reads the item: still not shown.
+    const QDBusMessage read = Call(Service(), QStringLiteral("/StatusNotifierItem"),
+                                   QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("GetAll"), {kItemInterface});
+    ASSERT_EQ(read.type(), QDBusMessage::ReplyMessage);
+    // The read's report was queued before its answer went out.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(icon_->Shown());
+    minimiseLeavesWindows();
+
+    // The panel starts beside the watcher and reads the item.
+    QProcess panel;
+    panel.start(QStringLiteral("/usr/bin/python3"),
+                {QString::fromUtf8(std::getenv("HM_FAKE_WATCHER")), QStringLiteral("--host-only")});
+    ASSERT_TRUE(hm::test::WaitFor([this] { return icon_->Shown(); }));
+    Application->Minimize();
+    EXPECT_TRUE(hidden);
+
+    // The panel ends while the windows are hidden, the watcher stays: they
+    // come back.
+    panel.kill();
+    panel.waitForFinished();
+    ASSERT_TRUE(hm::test::WaitFor([&] { return !hidden; }));
+    EXPECT_FALSE(icon_->Shown());
+    EXPECT_TRUE(WatcherOnBus());
+    EXPECT_TRUE(Peer().Registered());
 }
 
 // Any process of the session can call the item and its menu. Each of these

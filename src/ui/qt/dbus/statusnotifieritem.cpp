@@ -172,8 +172,13 @@ QDBusMessage StatusNotifierItem::Reply(const QDBusMessage& call) {
     if (call.type() != QDBusMessage::MethodCallMessage)
         return {};
     const QString interface = call.interface();
-    if (interface == QLatin1String("org.freedesktop.DBus.Properties"))
-        return dbus::PropertiesReply(call, QLatin1String(kInterface), Properties());
+    if (interface == QLatin1String("org.freedesktop.DBus.Properties")) {
+        QDBusMessage reply = dbus::PropertiesReply(call, QLatin1String(kInterface), Properties());
+        const QString caller = call.service();
+        if (actions_.read && !caller.isEmpty() && reply.type() == QDBusMessage::ReplyMessage)
+            Later([read = actions_.read, caller] { read(caller); });
+        return reply;
+    }
     if (interface == QLatin1String("org.freedesktop.DBus.Introspectable"))
         return dbus::IntrospectReply(call, QLatin1String(kIntrospection));
     if (!interface.isEmpty() && interface != QLatin1String(kInterface))

@@ -54,6 +54,9 @@ class StatusNotifierItem : public QDBusVirtualObject {
     struct Actions {
         std::function<void(int x, int y)> activate;
         std::function<void(int x, int y)> contextMenu;
+        // A connection other than this one read the item's properties, as a
+        // host does before it shows the icon. Runs after the answer.
+        std::function<void(const QString& caller)> read;
     };
 
     StatusNotifierItem(Content content, Actions actions);
