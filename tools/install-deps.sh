@@ -29,6 +29,9 @@ if [ "${1:-}" != "--core" ]; then
         # a probe that draws the tray menu as libdbusmenu-gtk3 panels do
         # (xfce4-panel, waybar, Cinnamon)
         libdbusmenu-gtk3-dev libgtk-3-dev libxtst-dev
+        # the desktops' own panels with their window managers, under Xvfb:
+        # XFCE, and KDE Plasma (kded5 holds its StatusNotifierWatcher)
+        xfce4-panel xfwm4 plasma-desktop kwin-x11 kded5
         # a real StatusNotifierItem host: waybar's tray under a headless sway,
         # with Qt's Wayland platform, a virtual pointer (wayvnc), keys and
         # screenshots

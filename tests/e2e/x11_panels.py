@@ -1,0 +1,309 @@
+#!/usr/bin/python3
+"""The real program on a desktop's own panel under Xvfb, with that desktop's
+window manager, on a session bus of its own, checked from outside.
+
+    x11_panels.py xfce|plasma HOLLOWMERE [SHOTS_DIR]
+
+xfce: xfwm4 and xfce4-panel with its status tray (libdbusmenu-gtk3).
+plasma: kwin_x11, kded5 (the session's StatusNotifierWatcher) and
+plasmashell's system tray.
+
+Run as root, it runs itself again as the unprivileged user nobody inside
+dbus-run-session. It checks, judging what the screen shows:
+  - the icon is drawn in the panel when the panel starts first, when the
+    program starts first, and after the panel restarts;
+  - an entry chosen in the icon's menu (opened with a right click, walked
+    with the keys) opens its folder in the file manager;
+  - a minimise hides the window, a click on the icon brings it back;
+  - the panel stopped while the window is hidden: the window comes back.
+"""
+import os
+import subprocess
+import sys
+import time
+
+import desktop_session
+from desktop_session import fail, wait_until
+from gi.repository import GLib  # Debian's python3-gi
+
+CATALOGUE = """[A_B & C]
+/home/my_project=My_Project & more
+/tmp=plain
+[日本語]
+/srv=共有_フォルダ
+"""
+FIRST_ENTRY = "file:///home/my_project"
+
+XFCE_PANEL = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="30"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="plugin-ids" type="array"><value type="int" value="1"/></property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+"""
+
+# A file manager that only records what it is asked to show.
+FILE_MANAGER = """
+import sys
+from gi.repository import Gio, GLib
+XML = '''<node><interface name="org.freedesktop.FileManager1">
+<method name="ShowFolders"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
+<method name="ShowItems"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
+</interface></node>'''
+def call(conn, sender, path, iface, method, params, invocation):
+    with open(sys.argv[1], "a") as f:
+        f.write(" ".join(params.unpack()[0]) + "\\n")
+    invocation.return_value(None)
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+bus.register_object("/org/freedesktop/FileManager1",
+                    Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0], call, None, None)
+Gio.bus_own_name_on_connection(bus, "org.freedesktop.FileManager1", 0, None, None)
+GLib.MainLoop().run()
+"""
+
+
+def as_root(panel, exe, shots):
+    here = os.path.dirname(os.path.abspath(__file__))
+    work = desktop_session.prepare(
+        "hm-panel-", [os.path.join(here, name) for name in ("x11_panels.py", "desktop_session.py")],
+        exe, [("a", CATALOGUE)])
+    return desktop_session.run_inside(work, "x11_panels.py", [panel], shots, timeout=400)
+
+
+# ---- Inside the session, as nobody ----
+
+
+class Desktop(desktop_session.Session):
+    def __init__(self, work, panel):
+        super().__init__(work, QT_QPA_PLATFORM="xcb", XDG_CURRENT_DESKTOP=(
+            "XFCE" if panel == "xfce" else "KDE"))
+        self.env["XDG_SESSION_TYPE"] = "x11"
+        self.env["XDG_CONFIG_HOME"] = os.path.join(work, "home", ".config")
+        self.env["XDG_CACHE_HOME"] = os.path.join(work, "home", ".cache")
+        self.panel = panel
+        self.shots = 0
+
+    def x(self, *argv):
+        return subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=20)
+
+    def shot(self, name):
+        self.shots += 1
+        path = os.path.join(self.work, "shots", f"{self.panel}-{self.shots:02d}-{name}.png")
+        self.x("import", "-window", "root", path)
+        return path
+
+    def window(self):
+        out = self.x("xdotool", "search", "--onlyvisible", "--name", "^Hollowmere$").stdout
+        return out.split()[0] if out.split() else None
+
+    def start_panel(self):
+        if self.panel == "xfce":
+            self.start("panel", ["xfce4-panel"])
+        else:
+            self.start("panel", ["plasmashell", "--no-respawn"])
+
+    def stop_panel(self):
+        self.stop("panel")
+
+
+def region_changed(before, after, box):
+    """How many pixels of the box differ between two screenshots."""
+    w, h, x, y = box
+    out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "10%",
+                          f"{before}[{w}x{h}+{x}+{y}]", f"{after}[{w}x{h}+{x}+{y}]", "null:"],
+                         capture_output=True, text=True)
+    try:
+        return int(float(out.stderr.split()[0]))
+    except (ValueError, IndexError):
+        return -1
+
+
+def changed_box(before, after, strip):
+    """The bounding box (x, y, w, h) of what differs inside the strip."""
+    w, h, x, y = strip
+    diff = os.path.splitext(after)[0] + "-diff.png"
+    subprocess.run(["compare", "-fuzz", "10%", "-highlight-color", "white",
+                    "-lowlight-color", "black", f"{before}[{w}x{h}+{x}+{y}]",
+                    f"{after}[{w}x{h}+{x}+{y}]", diff], capture_output=True)
+    out = subprocess.run(["convert", diff, "-format", "%@", "info:"], capture_output=True,
+                         text=True).stdout.strip()
+    # WxH+X+Y of the non-black part
+    try:
+        size, bx, by = out.split("+")
+        bw, bh = size.split("x")
+        return int(bx) + x, int(by) + y, int(bw), int(bh)
+    except ValueError:
+        return None
+
+
+def inside(work, panel):
+    d = Desktop(work, panel)
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp", "-noreset"], pass_fds=[write])
+    os.close(write)
+    d.env["DISPLAY"] = ":" + os.read(read, 16).decode().strip()
+    opened = os.path.join(work, "opened.txt")
+    fm = os.path.join(work, "filemanager.py")
+    with open(fm, "w") as f:
+        f.write(FILE_MANAGER)
+    try:
+        # What the bus starts on demand (kglobalaccel, xfconfd...) sees this
+        # display and home.
+        subprocess.run(["dbus-update-activation-environment"] + [
+            f"{name}={d.env[name]}" for name in (
+                "DISPLAY", "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP")], env=d.env, check=True, timeout=20)
+        d.start("filemanager", [sys.executable, fm, opened])
+        wait_until("the file manager stand-in",
+                   lambda: d.has_owner("org.freedesktop.FileManager1"))
+        if panel == "xfce":
+            conf = os.path.join(work, "home", ".config", "xfce4", "xfconf",
+                                "xfce-perchannel-xml")
+            os.makedirs(conf)
+            with open(os.path.join(conf, "xfce4-panel.xml"), "w") as f:
+                f.write(XFCE_PANEL)
+            d.start("wm", ["xfwm4", "--compositor=off"])
+        else:
+            d.start("wm", ["kwin_x11"], KWIN_COMPOSE="N")
+            # kded5 loads its watcher module in a later phase of a Plasma
+            # login; the test asks for it as that phase does.
+            d.start("kded", ["kded5"])
+            wait_until("kded5", lambda: d.has_owner("org.kde.kded5"), 30)
+            d.call("org.kde.kded5", "/kded", "org.kde.kded5", "loadModule",
+                   GLib.Variant("(s)", ("statusnotifierwatcher",)))
+            wait_until("kded5's watcher", lambda: d.has_owner("org.kde.StatusNotifierWatcher"))
+        wait_until("the window manager", lambda: d.x("xprop", "-root",
+                                                     "_NET_SUPPORTING_WM_CHECK").returncode == 0
+                   and "window id" in d.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout, 30)
+
+        def panel_up():
+            d.start_panel()
+            if panel == "xfce":
+                wait_until("the panel", lambda: d.x("xdotool", "search", "--class",
+                                                    "xfce4-panel").stdout.strip(), 30)
+            else:
+                wait_until("the panel's tray host", lambda: any(
+                    n.startswith("org.kde.StatusNotifierHost-") for n in d.call(
+                        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                        "ListNames")[0]), 60)
+            time.sleep(3.0)  # the panel's first paint and layout
+
+        # The panel first, then the program.
+        panel_up()
+        empty = d.shot("panel-empty")
+        app = d.start("app", [os.path.join(work, "a", "hollowmere")])
+        wait_until("the window", d.window, 30)
+        wait_until("the icon to register", lambda: d.item_of(app.pid), 30)
+        time.sleep(2.0)
+        # Where the panel's tray is: XFCE's holds it alone; Plasma's lies
+        # left of the clock, right of the task buttons.
+        strip = (1024, 32, 0, 0) if panel == "xfce" else (280, 44, 600, 724)
+        d.x("xdotool", "mousemove", "500", "300")
+        shown = d.shot("icon")
+        changed = changed_box(empty, shown, strip)
+        if not changed or changed[3] > 64:
+            fail(f"no icon drawn in the panel (changed: {changed})")
+        # A new icon goes to the left of the others, which may move a pixel.
+        icon = (changed[0], changed[1], min(changed[2], changed[3] + 4), changed[3])
+        cx, cy = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
+        print(f"ok: the icon is drawn when the panel starts first, at {cx},{cy}")
+
+        def icon_drawn(reference):
+            # No hover highlight or tooltip over the icon.
+            d.x("xdotool", "mousemove", "500", "300")
+            now = d.shot("check")
+            return region_changed(empty, now, (icon[2], icon[3], icon[0], icon[1])) > 20 and \
+                region_changed(reference, now, (icon[2], icon[3], icon[0], icon[1])) < 40
+
+        def click(button):
+            # Qt menus react only to a pointer that moved in several steps.
+            for step in range(5):
+                d.x("xdotool", "mousemove", str(cx - 10 + step * 2), str(cy))
+                time.sleep(0.05)
+            d.x("xdotool", "mousemove", str(cx), str(cy), "click", str(button))
+
+        # The menu: the first section's first entry, chosen with the keys.
+        click(3)
+        time.sleep(1.5)
+        d.shot("menu")
+        for key in ("Down", "Right"):
+            d.x("xdotool", "key", key)
+            time.sleep(0.8)
+        # Plasma fills a submenu only after it opened: the entries come
+        # after the key that opened it, so the first is chosen anew.
+        if panel == "plasma":
+            d.x("xdotool", "key", "Home")
+            time.sleep(0.3)
+        d.shot("submenu")
+        d.x("xdotool", "key", "Return")
+        wait_until("the entry's folder opened",
+                   lambda: os.path.exists(opened) and FIRST_ENTRY in open(opened).read(), 10)
+        print("ok: an entry chosen in the icon's menu opens its folder")
+
+        def minimise():
+            win = d.window()
+            d.x("xdotool", "windowminimize", win)
+            wait_until("the window hidden", lambda: d.window() is None, 10)
+
+        # Hidden to the tray, and back with a click on the icon.
+        minimise()
+        d.shot("hidden")
+        click(1)
+        wait_until("the window back from the tray", d.window, 10)
+        print("ok: hidden to the tray and back with a click on the icon")
+
+        # The panel goes while the window is hidden: it comes back.
+        minimise()
+        d.stop_panel()
+        wait_until("the window back when the panel went", d.window, 15)
+        print("ok: a hidden window comes back when the panel goes")
+
+        # The panel restarts: the icon is drawn again.
+        panel_up()
+        wait_until("the icon drawn after the panel restarted", lambda: icon_drawn(shown), 30)
+        print("ok: the icon is drawn again after the panel restarts")
+
+        # The program first (as from the login's autostart), then the panel.
+        d.stop_panel()
+        d.stop("app")
+        app = d.start("app", [os.path.join(work, "a", "hollowmere")])
+        wait_until("the window", d.window, 30)
+        time.sleep(1.0)
+        panel_up()
+        wait_until("the icon drawn with the program started first",
+                   lambda: icon_drawn(shown), 30)
+        minimise()
+        click(1)
+        wait_until("the window back from the tray", d.window, 10)
+        print("ok: the icon is drawn when the program starts first")
+        if app.poll() is not None:
+            fail("the program ended")
+    finally:
+        d.stop_all()
+        xvfb.kill()
+    return 0
+
+
+if __name__ == "__main__":
+    if len(sys.argv) >= 4 and sys.argv[1] == "--inside":
+        sys.exit(inside(sys.argv[2], sys.argv[3]))
+    if len(sys.argv) < 3 or sys.argv[1] not in ("xfce", "plasma"):
+        print(__doc__, file=sys.stderr)
+        sys.exit(2)
+    if os.getuid() != 0:
+        print("x11_panels.py runs as root (it runs the desktop as nobody)", file=sys.stderr)
+        sys.exit(77)
+    sys.exit(as_root(sys.argv[1], os.path.abspath(sys.argv[2]),
+                     sys.argv[3] if len(sys.argv) > 3 else None))
