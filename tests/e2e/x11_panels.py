@@ -181,9 +181,15 @@ def inside(work, panel):
             # login; the test asks for it as that phase does.
             d.start("kded", ["kded5"])
             wait_until("kded5", lambda: d.has_owner("org.kde.kded5"), 30)
-            d.call("org.kde.kded5", "/kded", "org.kde.kded5", "loadModule",
-                   GLib.Variant("(s)", ("statusnotifierwatcher",)))
-            wait_until("kded5's watcher", lambda: d.has_owner("org.kde.StatusNotifierWatcher"))
+
+            def load_watcher():
+                try:
+                    d.call("org.kde.kded5", "/kded", "org.kde.kded5", "loadModule",
+                           GLib.Variant("(s)", ("statusnotifierwatcher",)))
+                except GLib.Error:
+                    pass  # kded5 still busy starting: again
+                return d.has_owner("org.kde.StatusNotifierWatcher")
+            wait_until("kded5's watcher", load_watcher, 60)
         wait_until("the window manager", lambda: d.x("xprop", "-root",
                                                      "_NET_SUPPORTING_WM_CHECK").returncode == 0
                    and "window id" in d.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout, 30)
@@ -247,6 +253,15 @@ def inside(work, panel):
             d.x("xdotool", "key", "Home")
             time.sleep(0.3)
         d.shot("submenu")
+        panel_pid = d.procs["panel"].pid
+        for win in d.x("xdotool", "search", "--onlyvisible", "--pid", str(panel_pid)).stdout.split():
+            geometry = d.x("xwininfo", "-id", win).stdout
+            values = {k.strip(): v.strip() for k, _, v in
+                      (line.partition(":") for line in geometry.splitlines()) if v}
+            left = int(values.get("Absolute upper-left X", 0))
+            width = int(values.get("Width", 0))
+            if left < 0 or left + width > 1024:
+                fail(f"a menu of the panel runs off the screen: x {left}, width {width}")
         d.x("xdotool", "key", "Return")
         wait_until("the entry's folder opened",
                    lambda: os.path.exists(opened) and FIRST_ENTRY in open(opened).read(), 10)

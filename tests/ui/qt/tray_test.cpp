@@ -368,6 +368,38 @@ TEST_F(Tray, AChangeAfterTheLayoutWasReadIsAnnouncedOnce) {
     EXPECT_EQ(Read(layout.children[0]).size(), 4u);
 }
 
+// Plasma reads one level at a time and fills a submenu only once it opened,
+// so its first opening near the screen's edge was placed for an empty menu:
+// such a host is told to read the submenus at once.
+TEST_F(Tray, AHostThatReadsOneLevelIsToldToReadItsSubmenus) {
+    TMenuItem* work = Add(menu_->Items(), u"Work");
+    Add(work, u"Home - /home");
+    Add(menu_->Items(), u"-");
+    TMenuItem* more = Add(menu_->Items(), u"More");
+    Add(more, u"Tmp - /tmp");
+    ShowRegistered();
+    SignalLog log;
+    ASSERT_TRUE(Client().connect(Service(), QStringLiteral("/MenuBar"), kMenuInterface,
+                                 QStringLiteral("LayoutUpdated"), &log,
+                                 SLOT(LayoutUpdated(uint, int))));
+    uint revision = 0;
+    const DBusMenuLayout top = Layout(0, 1, &revision);
+    ASSERT_EQ(top.children.size(), 3);
+    const std::vector<std::pair<uint, int>> offered = {{revision, top.children[0].id},
+                                                       {revision, top.children[2].id}};
+    ASSERT_TRUE(hm::test::WaitFor([&] { return log.updates.size() >= 2; }));
+    EXPECT_EQ(log.updates, offered);
+
+    // A host that reads the whole tree, or a level without submenus, is told
+    // nothing. Signals go out before the answer to a later call.
+    log.updates.clear();
+    Layout(0, -1);
+    Layout(top.children[0].id, 1);
+    Layout(0, -1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.updates.empty());
+}
+
 // A panel that starts after the program, restarts, or ends: the icon follows
 // it, and windows hidden to the tray are never stranded.
 TEST_F(Tray, RegistrationFollowsThePanelAndHiddenWindowsComeBackWhenItGoes) {

@@ -429,7 +429,38 @@ QDBusMessage DBusMenuExporter::GetLayout(const QDBusMessage& call) {
              QVariant::fromValue(Layout(node, entry, depth, names, dialect))};
     }
     reply << c.layout;
+    if (depth == 1)
+        OfferSubmenus(call.service(), node);
     return reply;
+}
+
+void DBusMenuExporter::OfferSubmenus(const QString& caller, const void* node) {
+    // A host that reads one level at a time (Plasma) fills a submenu only
+    // once it opened, so the first opening near a screen edge is placed for
+    // an empty menu. Told that the submenus changed, it reads them now.
+    if (caller.isEmpty() || path_.isEmpty())
+        return;
+    QList<int> submenus;
+    for (const auto& child : model_.Level(node)) {
+        if (child.submenu && child.visible)
+            submenus.append(IdOf(child.node));
+    }
+    if (submenus.isEmpty())
+        return;
+    // After the answer, which the signals must not overtake.
+    QMetaObject::invokeMethod(
+        this,
+        [this, caller, submenus, revision = revision_] {
+            if (path_.isEmpty())
+                return;
+            for (int id : submenus) {
+                QDBusMessage signal = QDBusMessage::createTargetedSignal(
+                    caller, path_, QLatin1String(kInterface), QStringLiteral("LayoutUpdated"));
+                signal << revision << id;
+                bus_.send(signal);
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QDBusMessage DBusMenuExporter::GetGroupProperties(const QDBusMessage& call) {

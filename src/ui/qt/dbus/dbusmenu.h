@@ -165,6 +165,8 @@ class DBusMenuExporter : public QDBusVirtualObject {
     // Handles one event; false when the id is unknown.
     bool HandleEvent(int id, const QString& eventId);
     void SendLayoutUpdated();
+    // Has a host that read one level read the submenus in it too.
+    void OfferSubmenus(const QString& caller, const void* node);
     void DropCachedLayout() { cached_ = {}; }
 
     DBusMenuModel& model_;
