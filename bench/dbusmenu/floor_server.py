@@ -1,16 +1,21 @@
 #!/usr/bin/python3
 """The floor for a host's GetLayout of the 5,000-entry catalogue: a GDBus
 server that answers with the same layout, prebuilt once as a GVariant
-(50 sections of 100 entries, the labels as Hollowmere sends them)."""
+(50 sections of 100 entries, the labels and exact captions for screen
+readers as Hollowmere sends them to a host that follows the protocol)."""
 from gi.repository import Gio, GLib
 
 sections = []
 for s in range(50):
     entries = [GLib.Variant("(ia{sv}av)", (1000 + s * 100 + e, {
         "label": GLib.Variant("s", f"_Project {s * 100 + e} ソース - /home/user/projects/"
-                                   f"p__{s * 100 + e}/src")}, [])) for e in range(100)]
+                                   f"p__{s * 100 + e}/src"),
+        "accessible-desc": GLib.Variant("s", f"Project {s * 100 + e} ソース - /home/user/"
+                                             f"projects/p_{s * 100 + e}/src")}, []))
+        for e in range(100)]
     sections.append(GLib.Variant("(ia{sv}av)", (1 + s, {
         "label": GLib.Variant("s", f"_Section__{s} & more"),
+        "accessible-desc": GLib.Variant("s", f"Section_{s} & more"),
         "children-display": GLib.Variant("s", "submenu")}, entries)))
 LAYOUT = GLib.Variant("(u(ia{sv}av))", (1, (0, {
     "children-display": GLib.Variant("s", "submenu")}, sections)))
