@@ -231,6 +231,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in(data, size);
     Model model(in);
     DBusMenuExporter exporter(model);
+    // Every host's label dialect, as if each call came from another host.
+    const uint8_t dialects = in.Byte();
+    exporter.SetDialectFinder([&, n = 0u](const QDBusMessage&) mutable {
+        return static_cast<hm::ui::qt::LabelDialect>((dialects >> (2 * (n++ % 4))) % 3);
+    });
     StatusNotifierItem item({}, {[](int, int) {}, [](int, int) {}});
     while (!in.Empty()) {
         const uint8_t what = in.Byte();
