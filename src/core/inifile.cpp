@@ -1,5 +1,6 @@
 #include "inifile.h"
 
+#include <cstring>
 #include <new>
 
 #include "exceptions.h"
@@ -16,12 +17,48 @@ namespace {
 // it saves.
 constexpr uint32_t kIndexedSectionSize = 16;
 
+constexpr uint64_t kLanes = 0x0001000100010001ull;
+
+// Upper-cases four ASCII code units held in one word, all lanes at once.
+inline uint64_t UpcaseAsciiBlock(uint64_t w) {
+    const uint64_t fromA = w + kLanes * (0x80 - u'a');
+    const uint64_t pastZ = w + kLanes * (0x80 - u'z' - 1);
+    return w - ((fromA & ~pastZ & (kLanes * 0x80)) >> 2);
+}
+
+inline uint64_t MixBlock(uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 32);
+}
+
+// Hashes the upper-cased units four at a time; blocks of ASCII, the usual
+// case in folder names, are folded without the table.
 uint64_t HashIgnoringCase(std::u16string_view s) {
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ s.size();
-    for (char16_t c : s) {
-        h = (h ^ UpcaseUnit(c)) * 0x100000001B3ull;
-        h ^= h >> 29;
+    const char16_t* const p = s.data();
+    const size_t n = s.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t w;
+        std::memcpy(&w, p + i, sizeof w);
+        if (w & (kLanes * 0xFF80)) {
+            const char16_t folded[4] = {UpcaseUnit(p[i]), UpcaseUnit(p[i + 1]),
+                                        UpcaseUnit(p[i + 2]), UpcaseUnit(p[i + 3])};
+            std::memcpy(&w, folded, sizeof w);
+        } else {
+            w = UpcaseAsciiBlock(w);
+        }
+        h = MixBlock(h, w);
     }
+    if (i < n) {
+        char16_t folded[4] = {};
+        for (size_t k = 0; i + k < n; ++k)
+            folded[k] = UpcaseUnit(p[i + k]);
+        uint64_t w;
+        std::memcpy(&w, folded, sizeof w);
+        h = MixBlock(h, w);
+    }
+    h = (h ^ (h >> 29)) * 0xBF58476D1CE4E5B9ull;
     return h ^ (h >> 32);
 }
 
@@ -63,6 +100,35 @@ uint32_t FindFirst(const std::vector<uint32_t>& table, std::u16string_view name,
 
 inline bool IsLineBreak(char16_t c) {
     return c == u'\r' || c == u'\n';
+}
+
+// Flags the units of the word that are below `limit` (at most 0x8000). Only
+// the first flagged unit is certain, so callers look at the units themselves.
+constexpr uint64_t UnitsBelow(uint64_t w, uint64_t limit) {
+    return (w - kLanes * limit) & ~w & (kLanes * 0x8000);
+}
+
+// The first line break (and with kEquals, the first '=') at or after p, or
+// end. Lines are scanned four units at a time.
+template <bool kEquals>
+const char16_t* ScanLine(const char16_t* p, const char16_t* end) {
+    auto stops = [](char16_t c) { return IsLineBreak(c) || (kEquals && c == u'='); };
+    for (; end - p >= 4; p += 4) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        uint64_t flags = UnitsBelow(w, u'\r' + 1);
+        if constexpr (kEquals)
+            flags |= UnitsBelow(w ^ (kLanes * u'='), 1);
+        if (flags) {
+            for (int k = 0; k < 4; ++k) {
+                if (stops(p[k]))
+                    return p + k;
+            }
+        }
+    }
+    while (p < end && !stops(*p))
+        ++p;
+    return p;
 }
 
 }  // namespace
@@ -107,22 +173,26 @@ TMemIniFile::~TMemIniFile() = default;
 void TMemIniFile::Parse(std::u16string text) {
     text_ = std::move(text);
     const char16_t* const base = text_.data();
-    const size_t n = text_.size();
+    const char16_t* const end = base + text_.size();
     auto span = [base](const char16_t* b, const char16_t* e) {
         return Span{static_cast<uint32_t>(b - base), static_cast<uint32_t>(e - b)};
     };
-    size_t i = 0;
-    while (i < n) {
-        const size_t start = i;
-        while (i < n && !IsLineBreak(base[i]))
-            ++i;
-        const char16_t* b = base + start;
-        const char16_t* e = base + i;
+    const char16_t* p = base;
+    while (p < end) {
+        const char16_t* b = p;
+        const char16_t* eq = ScanLine<true>(p, end);
+        const char16_t* e = eq;
+        if (eq < end && *eq == u'=') {
+            e = ScanLine<false>(eq + 1, end);
+        } else {
+            eq = nullptr;
+        }
+        p = e;
         // One CR, then one LF: "\n\r" is two breaks.
-        if (i < n && base[i] == u'\r')
-            ++i;
-        if (i < n && base[i] == u'\n')
-            ++i;
+        if (p < end && *p == u'\r')
+            ++p;
+        if (p < end && *p == u'\n')
+            ++p;
 
         while (b < e && IsTrimmable(*b))
             ++b;
@@ -143,12 +213,8 @@ void TMemIniFile::Parse(std::u16string text) {
         if (sections_.empty())
             continue;
         Line line;
-        const char16_t* eq = b;
-        while (eq < e && *eq != u'=')
-            ++eq;
-        if (eq == e) {
-            line.bare = true;
-        } else {
+        if (eq) {
+            // '=' is no blank, so trimming the line never passed it.
             const char16_t* ke = eq;
             while (ke > b && IsTrimmable(ke[-1]))
                 --ke;
@@ -171,15 +237,22 @@ void TMemIniFile::Parse(std::u16string text) {
 const TMemIniFile::Section* TMemIniFile::FindSection(std::u16string_view name) const {
     if (sections_.empty())
         return nullptr;
+    // The catalogue asks for one section many times in a row. Any name that
+    // matches the last answer's name has the same first match.
+    if (lastSection_ && SameTextIgnoringCase(View(sections_[lastSection_ - 1].name), name))
+        return &sections_[lastSection_ - 1];
     const uint32_t found =
         FindFirst(sectionIndex_, name, [this](uint32_t k) { return View(sections_[k].name); });
-    return found ? &sections_[found - 1] : nullptr;
+    if (!found)
+        return nullptr;
+    lastSection_ = found;
+    return &sections_[found - 1];
 }
 
 void TMemIniFile::BuildKeyIndex(const Section& section) const {
     section.keyIndex.assign(TableSizeFor(section.lineCount), 0);
     for (uint32_t l = section.firstLine; l < section.firstLine + section.lineCount; ++l) {
-        if (!lines_[l].bare) {
+        if (!lines_[l].Bare()) {
             InsertFirst(section.keyIndex, l, [this](uint32_t k) { return View(lines_[k].name); });
         }
     }
@@ -190,7 +263,7 @@ const TMemIniFile::Line* TMemIniFile::FindKey(const Section& section,
     if (section.lineCount < kIndexedSectionSize) {
         for (uint32_t l = section.firstLine; l < section.firstLine + section.lineCount; ++l) {
             const Line& line = lines_[l];
-            if (!line.bare && SameTextIgnoringCase(View(line.name), key))
+            if (!line.Bare() && SameTextIgnoringCase(View(line.name), key))
                 return &line;
         }
         return nullptr;
@@ -215,7 +288,7 @@ void TMemIniFile::ReadSection(std::u16string_view section, TStringList& list) co
         return;
     for (uint32_t l = s->firstLine; l < s->firstLine + s->lineCount; ++l) {
         const Line& line = lines_[l];
-        list.Add(line.bare ? std::u16string_view() : View(line.name));
+        list.Add(line.Bare() ? std::u16string_view() : View(line.name));
     }
 }
 

@@ -45,10 +45,12 @@ class TMemIniFile {
         uint32_t offset = 0;
         uint32_t length = 0;
     };
+    // A line without '=' (a bare line) has no name; its name's length says so.
     struct Line {
-        Span name;
+        static constexpr uint32_t kBare = UINT32_MAX;
+        Span name{0, kBare};
         Span value;
-        bool bare = false;
+        bool Bare() const { return name.length == kBare; }
     };
     struct Section {
         Span name;
@@ -71,6 +73,8 @@ class TMemIniFile {
     std::vector<Section> sections_;
     std::vector<Line> lines_;
     std::vector<uint32_t> sectionIndex_;
+    // The index + 1 of the section that answered last, or 0.
+    mutable uint32_t lastSection_ = 0;
 };
 
 }  // namespace hm
