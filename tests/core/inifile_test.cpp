@@ -112,6 +112,34 @@ TEST(IniQueriesTest, LargeSectionsWithRepeatedNamesAnswerLikeSmallOnes) {
     EXPECT_EQ(ini.ReadString(u"big", u"name100", u"<DEF>"), u"<DEF>");
 }
 
+TEST(IniQueriesTest, IndexedLookUpsFoldLikeTheCaseTable) {
+    // Names are hashed several units at a time, ASCII apart from the rest;
+    // each pair must still meet in a section large enough to be indexed.
+    const std::pair<const char*, std::u16string> same[] = {
+        {"az", u"AZ"},
+        {"AZaz09", u"azAZ09"},
+        {"fıle", u"FILE"},  // ı upper-cases to ASCII I
+        {"c:\\users\\ドキュメント\\ärger", u"C:\\Users\\ドキュメント\\ÄRGER"},
+        {"Ǆxyzw", u"ǆXYZW"},
+    };
+    const std::pair<const char*, std::u16string> different[] = {
+        {"`{", u"@["},  // just outside the letters
+        {"strasse", u"STRAßE"},
+    };
+    std::string text = "[s]\n";
+    for (int i = 0; i < 20; ++i)
+        text += "filler" + std::to_string(i) + "=x\n";
+    for (const auto& [name, asked] : same)
+        text += std::string(name) + "=found " + name + "\n";
+    for (const auto& [name, asked] : different)
+        text += std::string(name) + "=wrong\n";
+    const auto ini = Ini(text);
+    for (const auto& [name, asked] : same)
+        EXPECT_EQ(ini.ReadString(u"S", asked, u"<DEF>"), u"found " + FromUtf8(name)) << name;
+    for (const auto& [name, asked] : different)
+        EXPECT_EQ(ini.ReadString(u"S", asked, u"<DEF>"), u"<DEF>") << name;
+}
+
 TEST(IniQueriesTest, DegenerateFilesLoad) {
     const std::string giantLine = "[s]\n" + std::string(8u << 20, 'k') + "=v\n";
     const auto giant = Ini(giantLine);
