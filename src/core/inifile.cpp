@@ -17,6 +17,9 @@ namespace {
 // it saves.
 constexpr uint32_t kIndexedSectionSize = 16;
 
+// How many lines without a name a walk may step over to its next name.
+constexpr uint32_t kWalkSkip = 8;
+
 constexpr uint64_t kLanes = 0x0001000100010001ull;
 
 // Upper-cases four ASCII code units held in one word, all lanes at once.
@@ -72,18 +75,19 @@ size_t TableSizeFor(size_t count) {
 // Name tables use open addressing: a slot holds an index + 1, 0 is empty.
 // Only the first of several matching names goes in, so a look-up finds the
 // first match.
+// 0 when the name went in, else the index + 1 of the entry that holds it.
 template <class NameOf>
-void InsertFirst(std::vector<uint32_t>& table, uint32_t index, NameOf nameOf) {
+uint32_t InsertFirst(std::vector<uint32_t>& table, uint32_t index, NameOf nameOf) {
     const std::u16string_view name = nameOf(index);
     const size_t mask = table.size() - 1;
     for (size_t slot = HashIgnoringCase(name) & mask;; slot = (slot + 1) & mask) {
         const uint32_t held = table[slot];
         if (held == 0) {
             table[slot] = index + 1;
-            return;
+            return 0;
         }
         if (SameTextIgnoringCase(nameOf(held - 1), name))
-            return;
+            return held;
     }
 }
 
@@ -207,7 +211,10 @@ void TMemIniFile::Parse(std::u16string text) {
                 ++nb;
             while (ne > nb && IsTrimmable(ne[-1]))
                 --ne;
-            sections_.push_back(Section{span(nb, ne), static_cast<uint32_t>(lines_.size()), 0, {}});
+            Section section;
+            section.name = span(nb, ne);
+            section.firstLine = lines_.Size();
+            sections_.push_back(std::move(section));
             continue;
         }
         if (sections_.empty())
@@ -224,13 +231,13 @@ void TMemIniFile::Parse(std::u16string text) {
             line.name = span(b, ke);
             line.value = span(vb, e);
         }
-        lines_.push_back(line);
+        lines_.Add(line);
         ++sections_.back().lineCount;
     }
 
     sectionIndex_.assign(TableSizeFor(sections_.size()), 0);
     for (uint32_t s = 0; s < sections_.size(); ++s) {
-        InsertFirst(sectionIndex_, s, [this](uint32_t k) { return View(sections_[k].name); });
+        (void)InsertFirst(sectionIndex_, s, [this](uint32_t k) { return View(sections_[k].name); });
     }
 }
 
@@ -249,30 +256,71 @@ const TMemIniFile::Section* TMemIniFile::FindSection(std::u16string_view name) c
     return &sections_[found - 1];
 }
 
+void TMemIniFile::ScanNames(const Section& section) const {
+    if (firstOfName_.empty())
+        firstOfName_.assign((size_t{lines_.Size()} + 63) / 64, 0);
+    const uint32_t first = section.firstLine;
+    std::vector<uint32_t> table(TableSizeFor(section.lineCount), 0);
+    auto nameOf = [this](uint32_t k) { return View(lines_[k].name); };
+    for (uint32_t l = first; l < first + section.lineCount; ++l) {
+        if (lines_[l].Bare())
+            continue;
+        const uint32_t held = InsertFirst(table, l, nameOf);
+        if (held == 0) {
+            firstOfName_[l >> 6] |= uint64_t{1} << (l & 63);
+            ++section.names;
+        } else {
+            if (section.firstMatch.empty())
+                section.firstMatch.assign(section.lineCount, 0);
+            section.firstMatch[l - first] = held - 1;
+        }
+    }
+    section.scanned = true;
+}
+
 void TMemIniFile::BuildKeyIndex(const Section& section) const {
-    section.keyIndex.assign(TableSizeFor(section.lineCount), 0);
+    section.keyIndex.assign(TableSizeFor(section.names), 0);
     for (uint32_t l = section.firstLine; l < section.firstLine + section.lineCount; ++l) {
-        if (!lines_[l].Bare()) {
-            InsertFirst(section.keyIndex, l, [this](uint32_t k) { return View(lines_[k].name); });
+        if (IsFirstOfName(l)) {
+            (void)InsertFirst(section.keyIndex, l,
+                              [this](uint32_t k) { return View(lines_[k].name); });
         }
     }
 }
 
 const TMemIniFile::Line* TMemIniFile::FindKey(const Section& section,
                                               std::u16string_view key) const {
+    const uint32_t first = section.firstLine;
+    const uint32_t end = first + section.lineCount;
     if (section.lineCount < kIndexedSectionSize) {
-        for (uint32_t l = section.firstLine; l < section.firstLine + section.lineCount; ++l) {
+        for (uint32_t l = first; l < end; ++l) {
             const Line& line = lines_[l];
             if (!line.Bare() && SameTextIgnoringCase(View(line.name), key))
                 return &line;
         }
         return nullptr;
     }
+    if (!section.scanned)
+        ScanNames(section);
+    // The catalogue asks for the names in the order of the file: the line
+    // after the last match is tried before any hashing. Lines without a name
+    // are not asked for; a few of them are stepped over.
+    uint32_t l = lastLine_ > first && lastLine_ < end ? lastLine_ : first;
+    for (uint32_t skip = 0; skip < kWalkSkip && l + 1 < end && lines_[l].Unnamed(); ++skip)
+        ++l;
+    const bool walked = !lines_[l].Bare() && SameTextIgnoringCase(View(lines_[l].name), key);
+    if (walked) {
+        lastLine_ = l + 1;
+        return &lines_[IsFirstOfName(l) ? l : section.firstMatch[l - first]];
+    }
     if (section.keyIndex.empty())
         BuildKeyIndex(section);
     const uint32_t found =
         FindFirst(section.keyIndex, key, [this](uint32_t k) { return View(lines_[k].name); });
-    return found ? &lines_[found - 1] : nullptr;
+    if (!found)
+        return nullptr;
+    lastLine_ = found;
+    return &lines_[found - 1];
 }
 
 void TMemIniFile::ReadSections(TStringList& list) const {
