@@ -87,9 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"NulEndsText", kBom + "[a]\0[b]"s, u"[a]"},
                     DecodeCase{"ShortestAndLongestOfTwoAndThreeBytes",
                                kBom + "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF"
-                                      "\xEE\x80\x80\xEF\xBF\xBF",
-                               u"\u0080\u07FF\u0800\uD7FF\uE000\uFFFF"},
-                    DecodeCase{"OverlongThreeByte", kBom + "\xE3\x81\x82\xE0\x9F\xBF", u""}),
+                                      "\xEE\x80\x80\xEF\xBF\xBFxy",
+                               u"\u0080\u07FF\u0800\uD7FF\uE000\uFFFFxy"},
+                    DecodeCase{"OverlongThreeByte", kBom + "\xE3\x81\x82\xE0\x9F\xBF", u""},
+                    DecodeCase{"EncodedSurrogateInARun",
+                               kBom + "\xE3\x81\x82\xED\xA0\x80\xE3\x81\x82\xE3\x81\x82", u""}),
     CaseName);
 
 const DecodeCase kLegacyCases[] = {
@@ -106,6 +108,8 @@ const DecodeCase kLegacyCases[] = {
                "\xE3\x81\x82\xE0\x9F\xBF\xE3\x81\x84\xE3\x81"
                "a\xE3\x81\x86\xBF\xE3\x81\x88",
                u"あ\uFFFD\uFFFD\uFFFDい\uFFFDaう\uFFFDえ"},
+    DecodeCase{"Utf8LenientBeforeARun", "\xE0\x9F\xBF\xE3\x81\x82\xE3\x81\x84",
+               u"\uFFFD\uFFFD\uFFFDあい"},
     DecodeCase{"NulEndsText", "a\0b"s, u"a"},
     DecodeCase{"Cp932", "x=\x82\xA0\x8A\xBF", u"x=あ漢", &Cp932Legacy},
 #ifndef _WIN32  // Windows puts its own default character there
