@@ -34,29 +34,33 @@ inline uint64_t MixBlock(uint64_t h, uint64_t w) {
     return h ^ (h >> 32);
 }
 
-// Hashes the upper-cased units four at a time; blocks of ASCII, the usual
-// case in folder names, are folded without the table.
+// Folds the four units at p: ASCII, the usual case in folder names, without
+// the table.
+inline uint64_t FoldedBlock(const char16_t* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if ((w & (kLanes * 0xFF80)) == 0)
+        return UpcaseAsciiBlock(w);
+    const char16_t folded[4] = {UpcaseUnit(p[0]), UpcaseUnit(p[1]), UpcaseUnit(p[2]),
+                                UpcaseUnit(p[3])};
+    std::memcpy(&w, folded, sizeof w);
+    return w;
+}
+
+// Hashes the upper-cased units four at a time. A name of four units or more
+// ends with its last four, overlapping the block before.
 uint64_t HashIgnoringCase(std::u16string_view s) {
     const char16_t* const p = s.data();
     const size_t n = s.size();
     uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        uint64_t w;
-        std::memcpy(&w, p + i, sizeof w);
-        if (w & (kLanes * 0xFF80)) {
-            const char16_t folded[4] = {UpcaseUnit(p[i]), UpcaseUnit(p[i + 1]),
-                                        UpcaseUnit(p[i + 2]), UpcaseUnit(p[i + 3])};
-            std::memcpy(&w, folded, sizeof w);
-        } else {
-            w = UpcaseAsciiBlock(w);
-        }
-        h = MixBlock(h, w);
-    }
-    if (i < n) {
+    if (n >= 4) {
+        for (size_t i = 0; i + 4 < n; i += 4)
+            h = MixBlock(h, FoldedBlock(p + i));
+        h = MixBlock(h, FoldedBlock(p + n - 4));
+    } else {
         char16_t folded[4] = {};
-        for (size_t k = 0; i + k < n; ++k)
-            folded[k] = UpcaseUnit(p[i + k]);
+        for (size_t k = 0; k < n; ++k)
+            folded[k] = UpcaseUnit(p[k]);
         uint64_t w;
         std::memcpy(&w, folded, sizeof w);
         h = MixBlock(h, w);
