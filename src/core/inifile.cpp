@@ -338,6 +338,10 @@ void TMemIniFile::ReadSection(std::u16string_view section, TStringList& list) co
     const Section* s = FindSection(section);
     if (!s)
         return;
+    // The look-ups that follow need the names scanned; scanning before the
+    // list fills keeps the scan's table and the list apart at the peak.
+    if (s->lineCount >= kIndexedSectionSize && !s->scanned)
+        ScanNames(*s);
     for (uint32_t l = s->firstLine; l < s->firstLine + s->lineCount; ++l) {
         const Line& line = lines_[l];
         list.Add(line.Bare() ? std::u16string_view() : View(line.name));
