@@ -7,12 +7,14 @@
 #include <ini.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/inifile.h"
 #include "core/ustring.h"
@@ -37,6 +39,79 @@ std::string MakeCatalogue(size_t targetBytes) {
                     std::to_string(entry) + " \xE3\x82\xBD\xE3\x83\xBC\xE3\x82\xB9\r\n";
         }
         text += "\r\n";
+    }
+    return text;
+}
+
+// A catalogue grown large by hand: mostly Japanese descriptions with some
+// ASCII words, `name = value` with spaces, Windows and POSIX folders (a few
+// in upper case), sections of 50 to 500 entries whose names come back further
+// down (some in other letter case, so the first answers), and a comment and a
+// blank line every hundred entries. The same bytes on every run.
+std::string MakeGrownCatalogue(size_t targetBytes) {
+    static const char* const kJapanese[] = {
+        "ドキュメント", "写真", "音楽",         "ダウンロード", "デスクトップ",
+        "作業",         "資料", "会議",         "請求書",       "設計図",
+        "試験結果",     "共有", "バックアップ", "見積もり",     "議事録",
+        "お客様",       "開発", "予定表",       "報告書",       "東京支店",
+    };
+    static const char* const kAscii[] = {"Project", "backup", "v2",   "Release", "tmp",
+                                         "Git",     "CAD",    "2024", "final",   "Excel"};
+    static const char* const kUsers[] = {"tanaka", "suzuki", "Sato", "admin"};
+    uint32_t seed = 20240601;
+    auto next = [&seed](uint32_t n) {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed % n;
+    };
+    auto upper = [](std::string s) {
+        for (char& c : s) {
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+        return s;
+    };
+
+    std::string text = "\xEF\xBB\xBF; 共有フォルダーの一覧\r\n\r\n";
+    std::vector<std::string> sectionNames;
+    unsigned entry = 0;
+    while (text.size() < targetBytes) {
+        std::string section;
+        if (sectionNames.size() > 8 && next(4) == 0) {
+            // A name from further up, as it was or in other letter case.
+            section = sectionNames[next(static_cast<uint32_t>(sectionNames.size()))];
+            if (next(2) == 0)
+                section = upper(section);
+        } else {
+            section = std::string(kJapanese[next(20)]) + " " + kAscii[next(10)] + " " +
+                      std::to_string(sectionNames.size());
+            sectionNames.push_back(section);
+        }
+        text += "[" + section + "]\r\n";
+        const uint32_t count = 50 + next(451);
+        for (uint32_t i = 0; i < count && text.size() < targetBytes; ++i, ++entry) {
+            if (entry % 100 == 99)
+                text +=
+                    "; " + std::string(kJapanese[next(20)]) + " " + kAscii[next(10)] + "\r\n\r\n";
+            std::string name;
+            if (next(2) == 0) {
+                name = std::string("C:\\Users\\") + kUsers[next(4)] + "\\" + kJapanese[next(20)] +
+                       "\\" + kAscii[next(10)] + "_" + std::to_string(entry);
+            } else {
+                name = std::string("/home/") + kUsers[next(4)] + "/" + kAscii[next(10)] + "/" +
+                       kJapanese[next(20)] + std::to_string(entry);
+            }
+            if (next(20) == 0)
+                name = upper(name);
+            std::string value = kJapanese[next(20)];
+            value += kJapanese[next(20)];
+            if (next(3) == 0)
+                value += std::string(" ") + kAscii[next(10)];
+            value += " の";
+            value += kJapanese[next(20)];
+            text += name + " = " + value + "\r\n";
+        }
     }
     return text;
 }
@@ -70,9 +145,11 @@ const fs::path& FileFor(const std::string& name) {
     auto it = files.find(name);
     if (it != files.end())
         return it->second;
-    const std::string text = name == "1MB"    ? MakeCatalogue(1u << 20)
-                             : name == "50MB" ? MakeCatalogue(50u << 20)
-                                              : MakeDuplicateSection();
+    const std::string text = name == "1MB"         ? MakeCatalogue(1u << 20)
+                             : name == "50MB"      ? MakeCatalogue(50u << 20)
+                             : name == "grown1MB"  ? MakeGrownCatalogue(1u << 20)
+                             : name == "grown50MB" ? MakeGrownCatalogue(50u << 20)
+                                                   : MakeDuplicateSection();
     const fs::path path = BenchDir() / (name + ".ini");
     std::ofstream(path, std::ios::binary)
         .write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -156,15 +233,22 @@ BENCHMARK_CAPTURE(BM_Inih, 1MB, std::string("1MB"));
 BENCHMARK_CAPTURE(BM_Reader, 50MB, std::string("50MB"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReaderLoadOnly, 50MB, std::string("50MB"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Inih, 50MB, std::string("50MB"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Reader, Grown1MB, std::string("grown1MB"));
+BENCHMARK_CAPTURE(BM_Inih, Grown1MB, std::string("grown1MB"));
+BENCHMARK_CAPTURE(BM_Reader, Grown50MB, std::string("grown50MB"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReaderLoadOnly, Grown50MB, std::string("grown50MB"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Inih, Grown50MB, std::string("grown50MB"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Reader, DuplicateSection100k, std::string("dup"))
     ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Inih, DuplicateSection100k, std::string("dup"))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--peak-memory") == 0)
         return PeakMemory(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
         // Writes the generated files, for measuring peak memory one by one.
-        for (const char* name : {"1MB", "50MB", "dup"}) {
+        for (const char* name : {"1MB", "50MB", "grown1MB", "grown50MB", "dup"}) {
             const fs::path target = fs::path(argv[2]) / (std::string(name) + ".ini");
             fs::copy_file(FileFor(name), target, fs::copy_options::overwrite_existing);
             std::printf("%s\n", target.c_str());

@@ -3,9 +3,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "core/inifile.h"
 #include "core/textdecode.h"
+#include "core/upcase.h"
 
 namespace {
 
@@ -36,14 +39,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const auto ini = hm::TMemIniFile::FromText(std::move(text));
     hm::TStringList sections, names;
+    std::vector<std::u16string> values;
+    std::unordered_map<std::u16string, size_t> firstOfName;
     ini.ReadSections(sections);
     for (const auto& section : sections) {
         ini.ReadSection(section, names);
+        values.clear();
         for (const auto& name : names) {
             // A name the section reports is found, unless it came from a bare
             // line; no value can hold a line break.
-            const std::u16string value = ini.ReadString(section, name, u"\n");
-            if (!name.empty() && value == u"\n")
+            values.push_back(ini.ReadString(section, name, u"\n"));
+            if (!name.empty() && values.back() == u"\n")
+                std::abort();
+        }
+        // Asked in the other order, every name answers the same, and the
+        // same as the first name that matches it.
+        firstOfName.clear();
+        for (int i = 0; i < names.Count(); ++i) {
+            std::u16string folded = names[i];
+            for (char16_t& c : folded)
+                c = hm::UpcaseUnit(c);
+            firstOfName.emplace(std::move(folded), static_cast<size_t>(i));
+        }
+        for (int i = names.Count(); i-- > 0;) {
+            const std::u16string& value = values[static_cast<size_t>(i)];
+            if (ini.ReadString(section, names[i], u"\n") != value)
+                std::abort();
+            std::u16string folded = names[i];
+            for (char16_t& c : folded)
+                c = hm::UpcaseUnit(c);
+            if (values[firstOfName.at(folded)] != value)
                 std::abort();
         }
     }

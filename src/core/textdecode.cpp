@@ -1,6 +1,7 @@
 #include "textdecode.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "exceptions.h"
@@ -79,21 +80,65 @@ class Utf8Decoder {
         }
         size_t i = 0;
         while (i < size) {
-            // Plain ASCII runs go eight bytes at a time.
-            while (i + 8 <= size) {
-                uint64_t block;
-                std::memcpy(&block, data + i, 8);
-                if (block & 0x8080808080808080ull)
-                    break;
-                for (int k = 0; k < 8; ++k)
-                    w[k] = data[i + static_cast<size_t>(k)];
-                w += 8;
-                i += 8;
+            const unsigned b0 = data[i];
+            if (b0 < 0x80) {
+                // Plain ASCII runs go eight bytes at a time.
+                while (i + 8 <= size) {
+                    uint64_t block;
+                    std::memcpy(&block, data + i, 8);
+                    if (block & 0x8080808080808080ull)
+                        break;
+                    for (int k = 0; k < 8; ++k)
+                        w[k] = data[i + static_cast<size_t>(k)];
+                    w += 8;
+                    i += 8;
+                }
+                while (i < size && data[i] < 0x80)
+                    *w++ = data[i++];
+                continue;
             }
-            if (i >= size)
-                break;
-            if (data[i] < 0x80) {
-                *w++ = data[i++];
+            // Well-formed three-byte sequences (kana and kanji) come in runs
+            // and are decoded here, as are two-byte ones; anything else goes
+            // through the full check.
+            const size_t before = i;
+            if constexpr (std::endian::native == std::endian::little) {
+                // Two at a time: six bytes of one word, both sequences checked
+                // at once (lead byte 1110xxxx, then two 10xxxxxx).
+                while (i + 8 <= size) {
+                    uint64_t x;
+                    std::memcpy(&x, data + i, sizeof x);
+                    if ((x & 0xC0C0F0C0C0F0ull) != 0x8080E08080E0ull)
+                        break;
+                    const uint64_t y = x >> 24;
+                    // E0 followed by 80..9F is overlong, ED followed by
+                    // A0..BF a surrogate.
+                    const uint64_t t0 = x & 0x200F, t1 = y & 0x200F;
+                    if (t0 == 0 || t0 == 0x200D || t1 == 0 || t1 == 0x200D)
+                        break;
+                    w[0] = static_cast<char16_t>((x & 0x0F) << 12 | (x & 0x3F00) >> 2 |
+                                                 (x >> 16 & 0x3F));
+                    w[1] = static_cast<char16_t>((y & 0x0F) << 12 | (y & 0x3F00) >> 2 |
+                                                 (y >> 16 & 0x3F));
+                    w += 2;
+                    i += 6;
+                }
+            }
+            while (i + 3 <= size) {
+                const unsigned c0 = data[i], c1 = data[i + 1], c2 = data[i + 2];
+                if ((c0 & 0xF0) != 0xE0 || ((c1 | c2 << 8) & 0xC0C0) != 0x8080)
+                    break;
+                const unsigned cp = (c0 & 0x0F) << 12 | (c1 & 0x3F) << 6 | (c2 & 0x3F);
+                // Neither overlong nor a surrogate.
+                if (cp < 0x800 || cp - 0xD800 < 0x800)
+                    break;
+                *w++ = static_cast<char16_t>(cp);
+                i += 3;
+            }
+            if (i != before)
+                continue;
+            if (i + 2 <= size && b0 - 0xC2 < 0x1E && (data[i + 1] & 0xC0) == 0x80) {
+                *w++ = static_cast<char16_t>((b0 & 0x1F) << 6 | (data[i + 1] & 0x3F));
+                i += 2;
                 continue;
             }
             char32_t cp;

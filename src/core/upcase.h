@@ -2,6 +2,8 @@
 // exactly one code unit, its upper-case letter or itself.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace hm {
@@ -22,7 +24,22 @@ inline char16_t UpcaseUnit(char16_t c) {
 inline bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size())
         return false;
-    for (size_t i = 0; i < a.size(); ++i) {
+    // Names that match mostly match exactly: four units are compared at once,
+    // and only a block that differs is folded.
+    const size_t n = a.size();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x == y)
+            continue;
+        for (size_t k = i; k < i + 4; ++k) {
+            if (a[k] != b[k] && UpcaseUnit(a[k]) != UpcaseUnit(b[k]))
+                return false;
+        }
+    }
+    for (; i < n; ++i) {
         if (a[i] != b[i] && UpcaseUnit(a[i]) != UpcaseUnit(b[i]))
             return false;
     }

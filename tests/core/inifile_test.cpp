@@ -10,6 +10,7 @@
 #endif
 
 #include "core/exceptions.h"
+#include "core/upcase.h"
 #include "core/ustring.h"
 #include "testsupport.h"
 
@@ -110,6 +111,87 @@ TEST(IniQueriesTest, LargeSectionsWithRepeatedNamesAnswerLikeSmallOnes) {
     }
     EXPECT_EQ(ini.ReadString(u"big", u"bare", u"<DEF>"), u"<DEF>");
     EXPECT_EQ(ini.ReadString(u"big", u"name100", u"<DEF>"), u"<DEF>");
+}
+
+TEST(IniQueriesTest, WalksAnswerTheFirstMatchWhateverTheOrderOfAsking) {
+    // Two large sections with repeated names (in other letter case), runs of
+    // lines without a name longer and shorter than a walk steps over, and a
+    // header that comes back. The answers are checked against the first
+    // matching line, found the slow way.
+    struct Entry {
+        std::string name;
+        std::string value;
+        bool bare = false;
+    };
+    std::vector<Entry> big, other;
+    for (int i = 0; i < 60; ++i) {
+        big.push_back({"name" + std::to_string(i), "v" + std::to_string(i)});
+        if (i % 7 == 3)
+            big.push_back({"NAME" + std::to_string(i - 2), "later", false});
+        if (i % 11 == 5)
+            big.push_back({"", "no name " + std::to_string(i)});
+        for (int k = 0; k < (i % 13 == 6 ? 12 : i % 5 == 1 ? 2 : 0); ++k)
+            big.push_back({"", "", true});
+        other.push_back({"name" + std::to_string(i), "other " + std::to_string(i)});
+    }
+    big.push_back({"Name0", "last", false});
+    auto text = [](const std::vector<Entry>& entries) {
+        std::string t;
+        for (const Entry& e : entries)
+            t += e.bare ? "bare line\n" : e.name + "=" + e.value + "\n";
+        return t;
+    };
+    const auto ini = Ini("[Big]\n" + text(big) + "[Other]\n" + text(other) + "[BIG]\nname1=x\n");
+    auto expected = [](const std::vector<Entry>& entries, const std::u16string& key) {
+        for (const Entry& e : entries) {
+            if (!e.bare && SameTextIgnoringCase(FromUtf8(e.name), key))
+                return FromUtf8(e.value);
+        }
+        return std::u16string(u"<DEF>");
+    };
+
+    const std::vector<std::u16string> names = Names(ini, u"big");
+    ASSERT_EQ(names.size(), big.size());
+    for (const std::u16string section : {u"Big", u"BIG", u"big"}) {  // a second walk, too
+        for (const std::u16string& name : names)
+            EXPECT_EQ(ini.ReadString(section, name, u"<DEF>"), expected(big, name)) << ToUtf8(name);
+    }
+    // Walking backwards, and two sections in turn.
+    for (size_t i = names.size(); i-- > 0;)
+        EXPECT_EQ(ini.ReadString(u"Big", names[i], u"<DEF>"), expected(big, names[i]));
+    for (size_t i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(ini.ReadString(u"Big", names[i], u"<DEF>"), expected(big, names[i]));
+        EXPECT_EQ(ini.ReadString(u"Other", names[i], u"<DEF>"), expected(other, names[i]));
+        EXPECT_EQ(ini.ReadString(u"Big", u"missing", u"<DEF>"), u"<DEF>");
+    }
+}
+
+TEST(IniQueriesTest, IndexedLookUpsFoldLikeTheCaseTable) {
+    // Names are hashed several units at a time, ASCII apart from the rest;
+    // each pair must still meet in a section large enough to be indexed.
+    const std::pair<const char*, std::u16string> same[] = {
+        {"az", u"AZ"},
+        {"AZaz09", u"azAZ09"},
+        {"fıle", u"FILE"},  // ı upper-cases to ASCII I
+        {"c:\\users\\ドキュメント\\ärger", u"C:\\Users\\ドキュメント\\ÄRGER"},
+        {"Ǆxyzw", u"ǆXYZW"},
+    };
+    const std::pair<const char*, std::u16string> different[] = {
+        {"`{", u"@["},  // just outside the letters
+        {"strasse", u"STRAßE"},
+    };
+    std::string text = "[s]\n";
+    for (int i = 0; i < 20; ++i)
+        text += "filler" + std::to_string(i) + "=x\n";
+    for (const auto& [name, asked] : same)
+        text += std::string(name) + "=found " + name + "\n";
+    for (const auto& [name, asked] : different)
+        text += std::string(name) + "=wrong\n";
+    const auto ini = Ini(text);
+    for (const auto& [name, asked] : same)
+        EXPECT_EQ(ini.ReadString(u"S", asked, u"<DEF>"), u"found " + FromUtf8(name)) << name;
+    for (const auto& [name, asked] : different)
+        EXPECT_EQ(ini.ReadString(u"S", asked, u"<DEF>"), u"<DEF>") << name;
 }
 
 TEST(IniQueriesTest, DegenerateFilesLoad) {

@@ -76,16 +76,23 @@ INSTANTIATE_TEST_SUITE_P(
                     DecodeCase{"Utf16WithoutMarkEndsAtFirstZero", "[\0a\0]\0"s, u"["}),
     CaseName);
 
-INSTANTIATE_TEST_SUITE_P(StrictUtf8, DecodeTest,
-                         testing::Values(DecodeCase{"StrayContinuation", kBom + "[a]\n\x80", u""},
-                                         DecodeCase{"Overlong", kBom + "\xC0\xAF", u""},
-                                         DecodeCase{"EncodedSurrogate", kBom + "\xED\xA0\x80", u""},
-                                         DecodeCase{"AboveUnicode", kBom + "\xF4\x90\x80\x80", u""},
-                                         DecodeCase{"TruncatedAtEnd", kBom + "[a]\xE3\x81", u""},
-                                         DecodeCase{"IllFormedAfterNulStillEmpties",
-                                                    kBom + "[a]\0\xFF"s, u""},
-                                         DecodeCase{"NulEndsText", kBom + "[a]\0[b]"s, u"[a]"}),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    StrictUtf8, DecodeTest,
+    testing::Values(DecodeCase{"StrayContinuation", kBom + "[a]\n\x80", u""},
+                    DecodeCase{"Overlong", kBom + "\xC0\xAF", u""},
+                    DecodeCase{"EncodedSurrogate", kBom + "\xED\xA0\x80", u""},
+                    DecodeCase{"AboveUnicode", kBom + "\xF4\x90\x80\x80", u""},
+                    DecodeCase{"TruncatedAtEnd", kBom + "[a]\xE3\x81", u""},
+                    DecodeCase{"IllFormedAfterNulStillEmpties", kBom + "[a]\0\xFF"s, u""},
+                    DecodeCase{"NulEndsText", kBom + "[a]\0[b]"s, u"[a]"},
+                    DecodeCase{"ShortestAndLongestOfTwoAndThreeBytes",
+                               kBom + "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF"
+                                      "\xEE\x80\x80\xEF\xBF\xBFxy",
+                               u"\u0080\u07FF\u0800\uD7FF\uE000\uFFFFxy"},
+                    DecodeCase{"OverlongThreeByte", kBom + "\xE3\x81\x82\xE0\x9F\xBF", u""},
+                    DecodeCase{"EncodedSurrogateInARun",
+                               kBom + "\xE3\x81\x82\xED\xA0\x80\xE3\x81\x82\xE3\x81\x82", u""}),
+    CaseName);
 
 const DecodeCase kLegacyCases[] = {
     DecodeCase{"Ascii", "[a]\nb=c", u"[a]\nb=c"},
@@ -96,6 +103,13 @@ const DecodeCase kLegacyCases[] = {
                u"a\uFFFDb\uFFFDc"},
     DecodeCase{"Utf8LenientTruncatedAtEnd", "a\xE3\x81", u"a\uFFFD"},
     DecodeCase{"Utf8LenientSurrogateBytes", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+    // Runs of kana broken by an overlong form, a cut sequence and a stray byte.
+    DecodeCase{"Utf8LenientInsideARun",
+               "\xE3\x81\x82\xE0\x9F\xBF\xE3\x81\x84\xE3\x81"
+               "a\xE3\x81\x86\xBF\xE3\x81\x88",
+               u"あ\uFFFD\uFFFD\uFFFDい\uFFFDaう\uFFFDえ"},
+    DecodeCase{"Utf8LenientBeforeARun", "\xE0\x9F\xBF\xE3\x81\x82\xE3\x81\x84",
+               u"\uFFFD\uFFFD\uFFFDあい"},
     DecodeCase{"NulEndsText", "a\0b"s, u"a"},
     DecodeCase{"Cp932", "x=\x82\xA0\x8A\xBF", u"x=あ漢", &Cp932Legacy},
 #ifndef _WIN32  // Windows puts its own default character there
