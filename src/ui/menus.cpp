@@ -68,6 +68,10 @@ void TMenuItem::Click() {
     Fire(OnClick, this);
 }
 
+void TMenuItem::Choose() {
+    Guarded(this, [this] { Click(); });
+}
+
 // ---- TPopupMenu ----
 
 namespace {

@@ -38,9 +38,14 @@ class TMenuItem : public TComponent {
     TMenuItem* Parent() const { return parent_; }
     int MenuIndex() const;
 
-    // Called when the user chooses the item; fires OnClick.
+    // Fires OnClick. An item class that does more on a choice overrides it
+    // and calls this one.
     virtual void Click();
     TNotifyEvent OnClick;
+    // The user chose the item: what a peer calls. Click runs under the
+    // application's exception handling, as every handler does, so that what
+    // an override throws is reported too and never crosses a toolkit's loop.
+    void Choose();
 
     platform::MenuItemPeer& Peer() { return *peer_; }
 

@@ -289,14 +289,27 @@ TEST_F(App, AnExceptionFromAHandlerIsReportedAndTheProgramGoesOn) {
     auto* button = new TButton(form);
     button->SetParent(form);
     button->OnClick = [](TObject*) { throw std::runtime_error("button"); };
-    item->Click();
-    item->Click();
+    // An item class that does more on a choice than its handler, as the
+    // program's entries do, and fails at it.
+    struct FailingItem : TMenuItem {
+        using TMenuItem::TMenuItem;
+        void Click() override {
+            TMenuItem::Click();
+            throw hm::Exception(u"override");
+        }
+    };
+    auto* failing = new FailingItem(menu);
+    menu->Items()->Add(failing);
+    item->Choose();
+    item->Choose();
     icon->DblClick();
     button->Click();
-    ASSERT_EQ(recorder_.boxes.size(), 4u);
+    failing->Choose();
+    ASSERT_EQ(recorder_.boxes.size(), 5u);
     EXPECT_EQ(recorder_.boxes[1].text, u"failed.");
     EXPECT_EQ(recorder_.boxes[2].text, u"icon.");
     EXPECT_EQ(recorder_.boxes[3].text, u"button.");
+    EXPECT_EQ(recorder_.boxes[4].text, u"override.");
 }
 
 TEST_F(App, ACreationHandlerThatThrowsIsReportedAndCreationCompletes) {

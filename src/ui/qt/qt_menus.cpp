@@ -28,7 +28,7 @@ QAction* QtMenuItemPeer::Action() {
         QObject::connect(action_.get(), &QAction::triggered, [this] {
             // An item with children opens its submenu instead.
             if (item_->Count() == 0)
-                item_->Click();
+                item_->Choose();
         });
         action_->setEnabled(enabled_);
         ApplyCaption(Q(item_->Caption()));

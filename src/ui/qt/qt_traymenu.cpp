@@ -70,7 +70,7 @@ void TrayMenuModel::Click(const void* node) {
     if (it == where_.end() || menuGone_)
         return;
     TMenuItem* item = it->second.item;
-    item->Click();
+    item->Choose();
 }
 
 void TrayMenuModel::LevelChanged(TMenuItem& parent) {

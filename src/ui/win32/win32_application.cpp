@@ -243,6 +243,9 @@ void DispatchLoopMessage(MSG& msg) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     } catch (...) {
+        // A last net only: the components run every handler under Guarded,
+        // and an exception that unwinds through Windows' own frames is not
+        // safe with every compiler's exception model.
         if (Application)
             Application->HandleException(Application);
     }

@@ -271,7 +271,7 @@ bool DispatchMenuCommand(UINT id) {
     Win32MenuItemPeer* peer = id ? Ids().Owner(id) : nullptr;
     if (!peer || !peer->Item() || peer->HasChildren())
         return false;
-    peer->Item()->Click();
+    peer->Item()->Choose();
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "core/exceptions.h"
 #include "guitest.h"
 #include "ui/application.h"
 #include "ui/controls.h"
@@ -24,6 +25,7 @@
 #include "ui/qt/dbus/statusnotifieritem.h"
 #include "ui/qt/qtpeers.h"
 #include "ui/trayicon.h"
+#include "uitest.h"
 
 namespace {
 
@@ -366,6 +368,37 @@ TEST_F(Tray, AChangeAfterTheLayoutWasReadIsAnnouncedOnce) {
     const DBusMenuLayout layout = Layout(0, -1, &after);
     EXPECT_EQ(after, log.updates[0].first);
     EXPECT_EQ(Read(layout.children[0]).size(), 4u);
+}
+
+// A panel's click on an entry whose choice fails (the program's entries open
+// their folder) shows the error box, and the next click works.
+TEST_F(Tray, AClickedEntryThatFailsIsReportedAndTheProgramGoesOn) {
+    struct FailingItem : TMenuItem {
+        using TMenuItem::TMenuItem;
+        void Click() override {
+            TMenuItem::Click();
+            throw hm::Exception(u"cannot open");
+        }
+    };
+    hm::test::Recorder recorder;
+    TMenuItem* work = Add(menu_->Items(), u"Work");
+    auto* failing = new FailingItem(work);
+    failing->SetCaption(u"Failing - /failing");
+    work->Add(failing);
+    TMenuItem* entry = Add(work, u"Home - /home");
+    int clicks = 0;
+    entry->OnClick = [&](TObject*) { ++clicks; };
+    ShowRegistered();
+    const DBusMenuLayout layout = Layout();
+    for (const auto& child : layout.children[0].children) {
+        const QDBusMessage reply =
+            Menu(QStringLiteral("Event"),
+                 {child.id, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+        ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+    }
+    ASSERT_TRUE(hm::test::WaitFor([&] { return clicks == 1; }));
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(recorder.boxes[0].text, u"cannot open.");
 }
 
 // Plasma reads one level at a time and fills a submenu only once it opened,
