@@ -323,7 +323,8 @@ def inside(work, argv):
     def option(name, default):
         return int(argv[argv.index(name) + 1]) if name in argv else default
 
-    starts, restarts, toggles = (option("--starts", 5), option("--restarts", 3),
+    # At least one start: the later rounds need the program running.
+    starts, restarts, toggles = (max(1, option("--starts", 5)), option("--restarts", 3),
                                  option("--toggles", 3))
     measure = "--measure" in argv
     s = Session(work)
