@@ -39,6 +39,8 @@ if [ "${1:-}" != "--core" ]; then
         # the desktops' own compositors, headless, for the minimise to the
         # tray on Wayland sessions, and the X11 window manager's view of them
         kwin-wayland mutter x11-utils
+        # GNOME Shell's top bar with its AppIndicator extension, on Xvfb
+        gnome-shell gnome-shell-extension-appindicator libglib2.0-bin
     )
 fi
 

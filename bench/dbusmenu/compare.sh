@@ -28,7 +28,7 @@ exec dbus-run-session -- sh -c '
     item=$(gdbus call --session --dest org.kde.StatusNotifierWatcher \
         --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
         org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems |
-        grep -o "org.kde.StatusNotifierItem-[0-9-]*")
+        grep -o ":[0-9]*\.[0-9]*/StatusNotifierItem" | cut -d/ -f1)
     /usr/bin/python3 "$1/glib_host.py" "$item"
     /usr/bin/python3 "$1/glib_host.py" org.example.DBusMenuFloor
     kill $app $floor $watcher' sh "$here" "$work" 2>/dev/null

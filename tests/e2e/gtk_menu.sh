@@ -13,7 +13,7 @@ item() {
         --object-path /StatusNotifierWatcher \
         --method org.freedesktop.DBus.Properties.Get \
         org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null |
-        grep -o "org\.kde\.StatusNotifierItem-[0-9]*-[0-9]*"
+        grep -o ":[0-9]*\.[0-9]*/StatusNotifierItem" | cut -d/ -f1 | grep .
 }
 
 /usr/bin/python3 "$watcher" >"$work/out-watcher" 2>&1 &

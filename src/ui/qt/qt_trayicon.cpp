@@ -1,4 +1,3 @@
-#include <unistd.h>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -73,8 +72,7 @@ class TrayHost : public QObject {
         : peer_(peer), component_(component), bus_(QDBusConnection::sessionBus()) {}
 
     ~TrayHost() override {
-        if (sni_)
-            bus_.unregisterService(serviceName_);
+        StopItem();
         if (xembed_)
             xembed_->hide();
     }
@@ -93,7 +91,7 @@ class TrayHost : public QObject {
         if (menu && bus_.isConnected()) {
             model_ = std::make_unique<TrayMenuModel>(*menu);
             if (sni_)
-                model_->Exporter().Publish(bus_, kMenuPath);
+                model_->Exporter().Publish(itemBus_, kMenuPath);
         }
         if (xembed_)
             xembed_->setContextMenu(menu ? MenuOf(*menu) : nullptr);
@@ -154,13 +152,20 @@ class TrayHost : public QObject {
             return false;
         if (sni_)
             return true;
+        // A connection of the item's own that owns no well-known name, and
+        // registers by object path: GNOME Shell's AppIndicator extension
+        // (46) watches a registered name, and when it sees the name's owner
+        // after reading the item it drops what it read and loses the item.
+        // Closing the connection is what tells watchers the item is gone.
         static int count = 0;
-        serviceName_ =
-            QStringLiteral("org.kde.StatusNotifierItem-%1-%2").arg(::getpid()).arg(++count);
-        if (!bus_.registerService(serviceName_)) {
-            serviceName_.clear();
+        itemBusName_ = QStringLiteral("hm-sni-%1").arg(++count);
+        itemBus_ = QDBusConnection::connectToBus(QDBusConnection::SessionBus, itemBusName_);
+        if (!itemBus_.isConnected()) {
+            QDBusConnection::disconnectFromBus(itemBusName_);
+            itemBusName_.clear();
             return false;
         }
+        serviceName_ = itemBus_.baseService();
         StatusNotifierItem::Content content;
         content.id = QStringLiteral("Hollowmere");
         content.title = Application ? Q(Application->Title()) : QString();
@@ -180,9 +185,9 @@ class TrayHost : public QObject {
         actions.contextMenu = [this](int x, int y) { ShowMenuAt(x, y); };
         actions.read = [this](const QString& caller) { HostRead(caller); };
         sni_ = std::make_unique<StatusNotifierItem>(std::move(content), std::move(actions));
-        sni_->Publish(bus_);
+        sni_->Publish(itemBus_);
         if (model_)
-            model_->Exporter().Publish(bus_, kMenuPath);
+            model_->Exporter().Publish(itemBus_, kMenuPath);
         readerWatcher_ = std::make_unique<QDBusServiceWatcher>(
             QString(), bus_, QDBusServiceWatcher::WatchForUnregistration);
         connect(readerWatcher_.get(), &QDBusServiceWatcher::serviceUnregistered, this,
@@ -222,8 +227,9 @@ class TrayHost : public QObject {
         if (model_)
             model_->Exporter().Unpublish();
         sni_.reset();
-        // Giving up the name is what tells the watcher the item is gone.
-        bus_.unregisterService(serviceName_);
+        itemBus_ = QDBusConnection(QString());
+        QDBusConnection::disconnectFromBus(itemBusName_);
+        itemBusName_.clear();
         serviceName_.clear();
     }
 
@@ -231,10 +237,15 @@ class TrayHost : public QObject {
         const int generation = ++generation_;
         // Only a host that reads the item after this registration shows it.
         ForgetReaders();
+        // Never two icons at once: a panel that also embeds XEmbed icons
+        // may show the item before it answers.
+        if (xembed_)
+            xembed_->hide();
         QDBusMessage call = QDBusMessage::createMethodCall(
             kWatcher, kWatcherPath, kWatcher, QStringLiteral("RegisterStatusNotifierItem"));
-        call << serviceName_;
-        auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+        // The path form names an object of the calling connection.
+        call << QString::fromLatin1(StatusNotifierItem::kPath);
+        auto* pending = new QDBusPendingCallWatcher(itemBus_.asyncCall(call), this);
         connect(pending, &QDBusPendingCallWatcher::finished, this,
                 [this, generation](QDBusPendingCallWatcher* done) {
                     done->deleteLater();
@@ -375,6 +386,8 @@ class TrayHost : public QObject {
     bool lastShown_ = false;
     int generation_ = 0;
     QString serviceName_;
+    QString itemBusName_;
+    QDBusConnection itemBus_{QString()};
     QString activationToken_;
     std::unique_ptr<TrayMenuModel> model_;
     std::unique_ptr<StatusNotifierItem> sni_;

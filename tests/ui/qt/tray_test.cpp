@@ -127,6 +127,8 @@ class Tray : public ::testing::Test {
 
     hm::ui::qt::QtTrayIconPeer& Peer() { return hm::ui::qt::PeerOf(*icon_); }
     QString Service() { return Peer().ServiceName(); }
+    // What the watcher lists: the item's connection and its object path.
+    QString ItemId() { return Service() + QStringLiteral("/StatusNotifierItem"); }
     bool Registered() { return Peer().Registered() && Peer().HostRegistered(); }
 
     TMenuItem* Add(TMenuItem* parent, std::u16string caption) {
@@ -310,7 +312,20 @@ TEST_F(Tray, ActivateIsTheDoubleClickAndTheMenuOpensWhereTheHostAsks) {
 TEST_F(Tray, TheItemShowsTheIconTitleAndMenu) {
     Application->SetTitle(u"Hollowmere");
     ShowRegistered();
-    EXPECT_EQ(watcher_.Items(), QStringList{Service()});
+    EXPECT_EQ(watcher_.Items(), QStringList{ItemId()});
+    // Registered by path from a connection that owns no other name: GNOME
+    // Shell's AppIndicator extension loses an item whose well-known name
+    // it sees appear after it read the item's properties.
+    EXPECT_TRUE(Service().startsWith(QLatin1Char(':')));
+    const QStringList names =
+        QDBusConnection::sessionBus().interface()->registeredServiceNames().value();
+    for (const QString& name : names) {
+        if (!name.startsWith(QLatin1Char(':'))) {
+            EXPECT_NE(QDBusConnection::sessionBus().interface()->serviceOwner(name).value(),
+                      Service())
+                << name.toStdString();
+        }
+    }
     const auto get = [&](const char* name) {
         const QDBusMessage reply = Call(Service(), QStringLiteral("/StatusNotifierItem"),
                                         QStringLiteral("org.freedesktop.DBus.Properties"),
@@ -455,7 +470,7 @@ TEST_F(Tray, RegistrationFollowsThePanelAndHiddenWindowsComeBackWhenItGoes) {
     watcher_.Start();
     ASSERT_TRUE(hm::test::WaitFor([this] { return Registered() && icon_->Shown(); }));
     EXPECT_FALSE(hm::ui::qt::IconOf(*icon_)->isVisible());
-    EXPECT_EQ(watcher_.Items(), QStringList{Service()});
+    EXPECT_EQ(watcher_.Items(), QStringList{ItemId()});
     Application->Minimize();
     EXPECT_TRUE(hidden);
 
@@ -468,7 +483,7 @@ TEST_F(Tray, RegistrationFollowsThePanelAndHiddenWindowsComeBackWhenItGoes) {
     // It restarts: registered again.
     watcher_.Start();
     ASSERT_TRUE(hm::test::WaitFor([this] { return Registered() && icon_->Shown(); }));
-    EXPECT_EQ(watcher_.Items(), QStringList{Service()});
+    EXPECT_EQ(watcher_.Items(), QStringList{ItemId()});
     Application->Minimize();
     EXPECT_TRUE(hidden);
     Application->Restore();
@@ -482,9 +497,16 @@ TEST_F(Tray, RegistrationFollowsThePanelAndHiddenWindowsComeBackWhenItGoes) {
     EXPECT_FALSE(hidden);
     Application->Restore();
 
-    // Hidden: the item leaves the bus.
+    // Hidden: the item leaves the bus, and with it the watcher's list.
+    ASSERT_EQ(watcher_.Items(), QStringList{ItemId()});
     icon_->SetVisible(false);
     EXPECT_TRUE(Service().isEmpty());
+    EXPECT_TRUE(hm::test::WaitFor([this] { return watcher_.Items().isEmpty(); }));
+
+    // Shown again: a new item, registered anew.
+    icon_->SetVisible(true);
+    ASSERT_TRUE(hm::test::WaitFor([this] { return Peer().Registered(); }));
+    EXPECT_EQ(watcher_.Items(), QStringList{ItemId()});
 }
 
 // KDE's watcher lives in kded5 and says a host is registered whether or not

@@ -292,6 +292,8 @@ void DBusMenuExporter::Unpublish() {
     if (!path_.isEmpty())
         bus_.unregisterObject(path_);
     path_.clear();
+    // A connection closes only once nothing refers to it.
+    bus_ = QDBusConnection(QStringLiteral("hm-none"));
 }
 
 int DBusMenuExporter::IdOf(const void* node) {
