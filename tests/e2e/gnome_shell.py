@@ -45,7 +45,11 @@ PROBE_FILES = {
                     "function enable() { global.context.unsafe_mode = true; }\n"
                     "function disable() {}\n",
 }
-CATALOGUE = "[Work]\n/tmp=Temporary\n"
+# Captions whose underscores the extension would eat if it were sent the
+# labels other panels read.
+CATALOGUE = "[A_B & C]\n/tmp=My_Project & more\n/srv=_lead\n[日本語]\n/home=共有_フォルダ\n"
+TOP_LEVEL = ["A_B & C", "日本語"]
+SECTION = ["My_Project & more - /tmp", "_lead - /srv"]
 SYSTEM_BUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-BUS Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
@@ -300,8 +304,16 @@ def menu_and_window(s, pid):
             m = s.eval(MENU_JS) or {"items": []}
             return next((i for i in m["items"] if text in i["label"]), None)
         return wait_until(f"the menu entry {text!r}", find, 10)
-    s.click(entry("Work")["at"])
-    s.click(entry("Temporary")["at"])
+    labels = [i["label"] for i in s.eval(MENU_JS)["items"]]
+    if labels != TOP_LEVEL:
+        fail(f"the menu shows {labels}, expected {TOP_LEVEL}")
+    s.click(entry("A_B & C")["at"])
+    wait_until("the section's entries", lambda: len(s.eval(MENU_JS)["items"]) > len(TOP_LEVEL), 10)
+    labels = [i["label"] for i in s.eval(MENU_JS)["items"]]
+    if labels != TOP_LEVEL[:1] + SECTION + TOP_LEVEL[1:]:
+        fail(f"the menu shows {labels}, expected the section {SECTION}")
+    print("ok: the menu shows every caption exactly", flush=True)
+    s.click(entry("My_Project & more - /tmp")["at"])
     wait_until("the folder to be shown",
                lambda: os.path.exists(shown) and "ShowFolders file:///tmp" in open(shown).read(),
                10)
