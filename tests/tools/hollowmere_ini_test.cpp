@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
+#include "core/ustring.h"
 #include "testsupport.h"
 
 #ifdef _WIN32
@@ -23,16 +25,18 @@ std::string Tool() {
 const test::ProcessOptions kUtf8Locale{false, {"LC_ALL=C.UTF-8"}};
 
 // Whether a file's text depends on the system's legacy code page: no
-// byte-order mark and bytes beyond ASCII.
+// byte-order mark, bytes beyond ASCII, and not well-formed UTF-8.
 bool DependsOnLegacyCodePage(const std::string& bytes) {
 #ifdef _WIN32
     if (::GetACP() == CP_UTF8)
         return false;
     const bool marked = bytes.rfind("\xEF\xBB\xBF", 0) == 0 || bytes.rfind("\xFF\xFE", 0) == 0 ||
                         bytes.rfind("\xFE\xFF", 0) == 0;
+    if (marked || ToUtf8(FromUtf8(bytes)) == bytes)
+        return false;
     for (unsigned char c : bytes) {
         if (c >= 0x80)
-            return !marked;
+            return true;
     }
 #else
     (void)bytes;  // the tests pin a UTF-8 locale
@@ -100,6 +104,30 @@ TEST(HollowmereIniTest, UnreadableFileIsAnError) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "ファイル " + path.string() + " は開けません。 Permission denied \n");
+}
+#endif
+
+#ifdef _WIN32
+// The same catalogue saved as Shift-JIS by an older editor and as UTF-8
+// without a mark by today's Notepad: the UTF-8 one reads right on every
+// Windows, the Shift-JIS one on a Japanese Windows (code page 932). ctest runs
+// this once more with Wine in a Japanese locale, asking for that code page
+// through HM_EXPECT_ACP.
+TEST(HollowmereIniTest, FilesWithoutMarkWhateverTheCodePage) {
+    const UINT acp = ::GetACP();
+    if (const char* expected = std::getenv("HM_EXPECT_ACP")) {
+        ASSERT_EQ(acp, static_cast<UINT>(std::atoi(expected)));
+    }
+    const auto dir = test::DataDir() / "codepage";
+    const std::string expected = test::ReadBytes(dir / "catalogue.expected");
+    for (const char* file : {"utf-8.ini", "shift-jis.ini"}) {
+        if (std::string_view(file) == "shift-jis.ini" && acp != 932)
+            continue;
+        SCOPED_TRACE(file);
+        const auto result = RunProcess({Tool(), (dir / file).string()});
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, expected);
+    }
 }
 #endif
 
