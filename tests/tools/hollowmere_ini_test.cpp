@@ -129,6 +129,69 @@ TEST(HollowmereIniTest, FilesWithoutMarkWhateverTheCodePage) {
         EXPECT_EQ(result.out, expected);
     }
 }
+
+// A console shows the text as the checker hands it over, so a console of its
+// own, set to a code page without Japanese, is read back after the run.
+TEST(HollowmereIniTest, ConsoleShowsJapaneseWhateverItsCodePage) {
+    test::TempDir dir;
+    const auto path = dir / "command.ini";
+    test::WriteBytes(path,
+                     "\xEF\xBB\xBF[\xE5\x85\xB1\xE6\x9C\x89]\r\n/srv=\xE5\x85\xB1\xE6\x9C\x89_"
+                     "\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80\r\n");
+
+    const HANDLE savedOut = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE savedErr = ::GetStdHandle(STD_ERROR_HANDLE);
+    const HANDLE savedIn = ::GetStdHandle(STD_INPUT_HANDLE);
+    ::FreeConsole();
+    ASSERT_TRUE(::AllocConsole());
+    ::SetConsoleOutputCP(437);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const HANDLE screen = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                                      CONSOLE_TEXTMODE_BUFFER, nullptr);
+    ASSERT_NE(screen, INVALID_HANDLE_VALUE);
+
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = screen;
+    si.hStdError = screen;
+    si.hStdInput = nullptr;
+    std::wstring commandLine =
+        L"\"" + fs::path(Tool()).wstring() + L"\" \"" + path.wstring() + L"\"";
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 nullptr, &si, &pi));
+    ::WaitForSingleObject(pi.hProcess, 60000);
+    DWORD exitCode = 1;
+    ::GetExitCodeProcess(pi.hProcess, &exitCode);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ASSERT_TRUE(::GetConsoleScreenBufferInfo(screen, &info));
+    std::u16string lines;
+    std::vector<wchar_t> row(static_cast<size_t>(info.dwSize.X));
+    for (SHORT y = 0; y < 5; ++y) {
+        DWORD read = 0;
+        ::ReadConsoleOutputCharacterW(screen, row.data(), static_cast<DWORD>(row.size()), {0, y},
+                                      &read);
+        std::u16string line(reinterpret_cast<const char16_t*>(row.data()), read);
+        line.erase(line.find_last_not_of(u' ') + 1);
+        lines += line + u'\n';
+    }
+    ::CloseHandle(screen);
+    ::FreeConsole();
+    ::SetStdHandle(STD_OUTPUT_HANDLE, savedOut);
+    ::SetStdHandle(STD_ERROR_HANDLE, savedErr);
+    ::SetStdHandle(STD_INPUT_HANDLE, savedIn);
+
+    EXPECT_EQ(exitCode, 0u);
+    EXPECT_EQ(lines,
+              u"S 共有\n  K /srv = 共有_フォルダ\nCATALOGUE\nG 共有\n"
+              u"  E 共有_フォルダ - /srv | /srv\n");
+}
+
 #endif
 
 TEST(HollowmereIniTest, UsageErrors) {
