@@ -8,7 +8,7 @@
 #       is a link to /etc/hollowmere, so the program's rule (ini/ beside the
 #       executable) finds it;
 #   the portable archive (TGZ): one folder with the program, the checker,
-#       ini/command.ini, the desktop entry and a readme.
+#       ini/command.ini, the desktop entry, a readme and the licence.
 #
 # `cpack --preset linux-deb` and `cpack --preset linux-tgz` after building
 # the linux-package preset.
@@ -74,8 +74,8 @@ configure_file(${HM_LINUX}/readme-portable.txt.in ${HM_PACKAGE_FILES}/README.txt
 install(TARGETS hollowmere hollowmere-ini RUNTIME DESTINATION . COMPONENT portable
         EXCLUDE_FROM_ALL)
 install(FILES ${HM_EXAMPLE_INI} DESTINATION ini COMPONENT portable EXCLUDE_FROM_ALL)
-install(FILES ${HM_PACKAGE_FILES}/README.txt ${HM_LINUX}/hollowmere.desktop DESTINATION .
-        COMPONENT portable EXCLUDE_FROM_ALL)
+install(FILES ${HM_PACKAGE_FILES}/README.txt ${HM_LINUX}/hollowmere.desktop
+        ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME hollowmere)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
