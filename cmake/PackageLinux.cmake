@@ -102,8 +102,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-ipafont-gothic | fonts-not
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Hollowmere sits in the notification area and opens folders in the file
 manager. What it offers comes from a command file that the administrator
-edits, /etc/hollowmere/command.ini: each section is a group, each entry
-pairs a folder with a description.
+edits, /etc/hollowmere/command.ini, or from a user's own copy in
+~/.config/hollowmere: each section is a group, each entry pairs a folder
+with a description.
 .
 The main window lists the groups and entries; the tray icon's menu offers
 the same tree. The package also has hollowmere-ini, which shows what the
