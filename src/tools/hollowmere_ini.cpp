@@ -1,11 +1,13 @@
 // hollowmere-ini [FILE]: shows what Hollowmere reads from a command file, so
 // that a user editing it can check the result. Without FILE it reads the file
-// the program itself would read, beside this executable.
+// the program itself would read, and says which one that is and why.
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "core/commandfile.h"
 #include "core/exceptions.h"
@@ -66,6 +68,35 @@ bool Write(std::FILE* stream, std::string_view text) {
            std::fflush(stream) == 0;
 }
 
+// Which file the program reads and why, for a reader who wonders whether an
+// edit is seen.
+std::string Describe(const hm::CommandFileLocation& where) {
+    std::string text = "FILE " + hm::ToUtf8(where.path);
+#ifndef _WIN32
+    // The package's catalogue is reached through a link to /etc.
+    std::error_code error;
+    const auto real = std::filesystem::canonical(hm::PathToNative(where.path), error);
+    if (!error && real.string() != hm::PathToNative(where.path))
+        text += " -> " + hm::ToUtf8(hm::PathFromNative(real.string()));
+#endif
+    text += "\n  ";
+    switch (where.source) {
+        case hm::CommandFileSource::BesideProgram:
+            text += "beside the program";
+            break;
+        case hm::CommandFileSource::UserFile:
+            text += "your own catalogue, read in place of the installed one";
+            break;
+        case hm::CommandFileSource::BesideInstalledProgram:
+            text += where.userFile.empty()
+                        ? "the installed catalogue: no home folder to hold one of your own"
+                        : "the installed catalogue: there is no " + hm::ToUtf8(where.userFile) +
+                              " of your own";
+            break;
+    }
+    return text + "\n";
+}
+
 int HM_MAIN(int argc, ArgChar** argv) {
     std::setlocale(LC_ALL, "");
 #ifdef _WIN32
@@ -77,11 +108,18 @@ int HM_MAIN(int argc, ArgChar** argv) {
         Write(argc > 2 ? stderr : stdout,
               "usage: hollowmere-ini [FILE]\n"
               "Prints the sections and entries that Hollowmere reads from FILE\n"
-              "(default: ini/command.ini beside the program) and the catalogue it shows.\n");
+              "(default: the file the program reads, named first) and the catalogue it\n"
+              "shows.\n");
         return argc > 2 ? 2 : 0;
     }
     try {
-        const std::u16string path = argc == 2 ? first : hm::CommandFilePath();
+        std::u16string path = first;
+        if (argc < 2) {
+            const hm::CommandFileLocation where = hm::LocateCommandFile();
+            path = where.path;
+            if (!Write(stdout, Describe(where)))
+                return 1;
+        }
         const hm::TMemIniFile ini(path);
         return Write(stdout, hm::DumpIniFile(ini)) ? 0 : 1;
     } catch (const std::exception& e) {

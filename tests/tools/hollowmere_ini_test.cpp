@@ -83,8 +83,17 @@ TEST(HollowmereIniTest, WithoutArgumentReadsTheFileBesideTheExecutable) {
     test::WriteBytes(dir / "ini" / "command.ini", "[Work]\r\n/srv=Server\r\n");
     const auto result = RunProcess({copy.string()}, kUtf8Locale);
     EXPECT_EQ(result.exitCode, 0);
+    const std::string tail =
+        "\n  beside the program\n"
+        "S Work\n  K /srv = Server\nCATALOGUE\nG Work\n  E Server - /srv | /srv\n";
+#ifdef _WIN32
+    // Wine names the folder its own way (a drive for /): only the end is sure.
+    EXPECT_TRUE(result.out.starts_with("FILE ")) << result.out;
+    EXPECT_TRUE(result.out.ends_with("\\ini\\command.ini" + tail)) << result.out;
+#else
     EXPECT_EQ(result.out,
-              "S Work\n  K /srv = Server\nCATALOGUE\nG Work\n  E Server - /srv | /srv\n");
+              "FILE " + (fs::canonical(dir.path()) / "ini/command.ini").string() + tail);
+#endif
 }
 
 #ifndef _WIN32
@@ -192,6 +201,96 @@ TEST(HollowmereIniTest, ConsoleShowsJapaneseWhateverItsCodePage) {
               u"  E 共有_フォルダ - /srv | /srv\n");
 }
 
+#endif
+
+#ifndef _WIN32
+// The checker installed as the package lays it out (ini/ a link to the
+// system's folder, the themed icon in the prefix) and as a portable copy, run
+// without an argument in the user's environment.
+class InstalledCheckerTest : public testing::Test {
+  protected:
+    InstalledCheckerTest() : root_(fs::canonical(dir_.path())) {
+        const fs::path libexec = root_ / "usr/libexec/hollowmere";
+        fs::create_directories(libexec);
+        fs::copy_file(Tool(), libexec / "hollowmere-ini");
+        test::WriteBytes(root_ / "usr/share/icons/hicolor/scalable/apps/hollowmere.svg", "<svg/>");
+        test::WriteBytes(root_ / "etc/hollowmere/command.ini", "[System]\n/srv=Shared\n");
+        fs::create_directory_symlink(root_ / "etc/hollowmere", libexec / "ini");
+        fs::create_directories(root_ / "portable/ini");
+        fs::copy_file(Tool(), root_ / "portable/hollowmere-ini");
+        test::WriteBytes(root_ / "portable/ini/command.ini", "[Portable]\n/opt=Copy\n");
+        test::WriteBytes(root_ / "home/.config/hollowmere/command.ini", "[Own]\n/home=Mine\n");
+        fs::create_directories(root_ / "nothing");
+    }
+
+    std::string Path(const char* relative) const { return (root_ / relative).string(); }
+
+    test::TempDir dir_;
+    const fs::path root_;
+};
+
+TEST_F(InstalledCheckerTest, SaysWhichFileItReadsAndWhy) {
+    const std::string installed = Path("usr/libexec/hollowmere/hollowmere-ini");
+    const std::string own = Path("home/.config/hollowmere/command.ini");
+    const std::string system = "FILE " + Path("usr/libexec/hollowmere/ini/command.ini") + " -> " +
+                               Path("etc/hollowmere/command.ini") + "\n";
+    const std::string ownDump =
+        "S Own\n  K /home = Mine\nCATALOGUE\nG Own\n  E Mine - /home | /home\n";
+    const std::string systemDump =
+        "S System\n  K /srv = Shared\nCATALOGUE\nG System\n  E Shared - /srv | /srv\n";
+    const struct {
+        const char* name;
+        std::string tool;
+        std::vector<std::string> env;
+        std::string out;
+    } cases[] = {
+        {"OwnFileUnderXdgConfigHome",
+         installed,
+         {"XDG_CONFIG_HOME=" + Path("home/.config"), "HOME=" + Path("nothing")},
+         "FILE " + own + "\n  your own catalogue, read in place of the installed one\n" + ownDump},
+        {"OwnFileUnderHome",
+         installed,
+         {"XDG_CONFIG_HOME=", "HOME=" + Path("home")},
+         "FILE " + own + "\n  your own catalogue, read in place of the installed one\n" + ownDump},
+        {"RelativeXdgConfigHomeIgnored",
+         installed,
+         {"XDG_CONFIG_HOME=nothing", "HOME=" + Path("home")},
+         "FILE " + own + "\n  your own catalogue, read in place of the installed one\n" + ownDump},
+        {"NoOwnFile",
+         installed,
+         {"XDG_CONFIG_HOME=" + Path("nothing"), "HOME=" + Path("home")},
+         system + "  the installed catalogue: there is no " + Path("nothing") +
+             "/hollowmere/command.ini of your own\n" + systemDump},
+        {"PortableCopy",
+         Path("portable/hollowmere-ini"),
+         {"XDG_CONFIG_HOME=" + Path("home/.config")},
+         "FILE " + Path("portable/ini/command.ini") + "\n  beside the program\n" +
+             "S Portable\n  K /opt = Copy\nCATALOGUE\nG Portable\n  E Copy - /opt | /opt\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ProcessOptions options = kUtf8Locale;
+        options.env.insert(options.env.end(), c.env.begin(), c.env.end());
+        const auto result = RunProcess({c.tool}, options);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, c.out);
+    }
+}
+
+TEST_F(InstalledCheckerTest, UnreadableOwnFileIsAnError) {
+    const std::string own = Path("home/.config/hollowmere/command.ini");
+    fs::permissions(own, fs::perms::none);
+    test::ProcessOptions options = kUtf8Locale;
+    options.dropRoot = true;
+    options.env.push_back("HOME=" + Path("home"));
+    const auto result = RunProcess({Path("usr/libexec/hollowmere/hollowmere-ini")}, options);
+    ASSERT_LT(result.exitCode, 126) << result.err;
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out,
+              "FILE " + own + "\n  your own catalogue, read in place of the installed one\n");
+    EXPECT_EQ(result.err, "ファイル " + own + " は開けません。 Permission denied \n");
+}
 #endif
 
 TEST(HollowmereIniTest, UsageErrors) {
