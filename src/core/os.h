@@ -17,9 +17,9 @@ std::u16string ExecutablePath();
 
 enum class OpenResult { Opened, Absent };
 
-// Whether a path names a file that reading treats as present: not missing,
-// not a folder, not a link to nothing; a file that exists but cannot be read
-// is present (reading it is an error).
+// Whether a path names a file that reading looks at: not missing, not a
+// folder, not a link to nothing. A file that exists but cannot be read is
+// present (reading it is an error).
 bool IsPresent(const std::u16string& path);
 
 // Reads a file in chunks. Returns Absent for a missing file, a folder, or a

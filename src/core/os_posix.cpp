@@ -119,11 +119,8 @@ std::u16string ExecutablePath() {
 bool IsPresent(const std::u16string& path) {
     const std::string native = PathToNative(path);
     struct stat st;
-    if (::stat(native.c_str(), &st) == 0) {
-        // Devices, FIFOs and sockets are no command files: reading them could
-        // block or never end.
-        return S_ISREG(st.st_mode);
-    }
+    if (::stat(native.c_str(), &st) == 0)
+        return !S_ISDIR(st.st_mode);
     // Without search rights on a folder on the way, the entry itself may
     // still be seen; anything else (missing, dangling or looping link) is no
     // file.
@@ -145,7 +142,8 @@ OpenResult ReadFileChunks(const std::u16string& path, const std::function<void(u
         throw EFOpenError(FileOpenErrorMessage(path, SystemErrorText(err)));
     }
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        // Replaced by something else since it was looked at.
+        // Devices, FIFOs and sockets are no command files: reading them could
+        // block or never end.
         return OpenResult::Absent;
     }
     sizeHint(static_cast<uint64_t>(st.st_size));
