@@ -1,5 +1,5 @@
 # The Windows portable zip: the program with its example catalogue beside it,
-# where it looks for it, and a short readme. `cmake --build --preset
+# where it looks for it, a short readme and the licence. `cmake --build --preset
 # windows-x64 --target package` (or windows-i686) writes
 # hollowmere-<version>-win64.zip (win32.zip) in the build folder.
 if(NOT HOLLOWMERE_GUI)
@@ -22,7 +22,11 @@ install(TARGETS hollowmere RUNTIME DESTINATION .)
 install(FILES ${HM_EXAMPLE_INI} DESTINATION ini)
 configure_file(${PROJECT_SOURCE_DIR}/resources/windows/readme.txt.in
                ${CMAKE_BINARY_DIR}/package/readme.txt @ONLY NEWLINE_STYLE CRLF)
-install(FILES ${CMAKE_BINARY_DIR}/package/readme.txt DESTINATION .)
+# The licence as a text file that Windows opens with a double-click.
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/package/LICENSE.txt @ONLY
+               NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/package/readme.txt ${CMAKE_BINARY_DIR}/package/LICENSE.txt
+        DESTINATION .)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME hollowmere)

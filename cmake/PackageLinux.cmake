@@ -8,7 +8,7 @@
 #       is a link to /etc/hollowmere, so the program's rule (ini/ beside the
 #       executable) finds it;
 #   the portable archive (TGZ): one folder with the program, the checker,
-#       ini/command.ini, the desktop entry and a readme.
+#       ini/command.ini, the desktop entry, a readme and the licence.
 #
 # `cpack --preset linux-deb` and `cpack --preset linux-tgz` after building
 # the linux-package preset.
@@ -74,8 +74,8 @@ configure_file(${HM_LINUX}/readme-portable.txt.in ${HM_PACKAGE_FILES}/README.txt
 install(TARGETS hollowmere hollowmere-ini RUNTIME DESTINATION . COMPONENT portable
         EXCLUDE_FROM_ALL)
 install(FILES ${HM_EXAMPLE_INI} DESTINATION ini COMPONENT portable EXCLUDE_FROM_ALL)
-install(FILES ${HM_PACKAGE_FILES}/README.txt ${HM_LINUX}/hollowmere.desktop DESTINATION .
-        COMPONENT portable EXCLUDE_FROM_ALL)
+install(FILES ${HM_PACKAGE_FILES}/README.txt ${HM_LINUX}/hollowmere.desktop
+        ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . COMPONENT portable EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME hollowmere)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -102,8 +102,9 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-ipafont-gothic | fonts-not
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Hollowmere sits in the notification area and opens folders in the file
 manager. What it offers comes from a command file that the administrator
-edits, /etc/hollowmere/command.ini: each section is a group, each entry
-pairs a folder with a description.
+edits, /etc/hollowmere/command.ini, or from a user's own copy in
+~/.config/hollowmere: each section is a group, each entry pairs a folder
+with a description.
 .
 The main window lists the groups and entries; the tray icon's menu offers
 the same tree. The package also has hollowmere-ini, which shows what the

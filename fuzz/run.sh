@@ -12,11 +12,13 @@ for target in build/linux-fuzz/bin/fuzz_*; do
     corpus=$out/$name/corpus
     mkdir -p "$corpus" "$out/$name/artifacts"
     case $name in
-        fuzz_inifile) seeds=tests/data/ini ;;
+        fuzz_inifile) seeds="tests/data/ini tests/data/codepage" ;;
         fuzz_versioninfo) seeds=tests/data/version ;;
         *) seeds=tests/data/${name#fuzz_} ;;
     esac
-    [ -d "$seeds" ] && find "$seeds" -type f -exec cp -t "$corpus" {} +
+    for folder in $seeds; do
+        [ -d "$folder" ] && find "$folder" -type f -exec cp -t "$corpus" {} +
+    done
     echo "== $name for ${seconds}s"
     "$target" "$corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -max_len=65536 -print_final_stats=1 -artifact_prefix="$out/$name/artifacts/" 2>&1 |

@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """Checks a Windows portable zip: one folder named as the zip, holding
-hollowmere.exe, ini/command.ini (the example catalogue, byte for byte) and
-readme.txt, and nothing else; the executable a window program for the given
+hollowmere.exe, ini/command.ini (the example catalogue, byte for byte),
+readme.txt and LICENSE.txt (the project's licence with CRLF line ends), and
+nothing else; the executable a window program for the given
 machine that imports only DLLs every Windows has (a static build: no C++
 runtime, libgcc or pthread DLLs to ship). The example catalogue itself must
 read the same on every Windows: UTF-8 with a byte-order mark (without one,
 Windows would read it in its ANSI code page), each entry a folder on a drive.
 
-  tools/check-package.py ZIP --machine i386|amd64 --ini EXAMPLE_INI
+  tools/check-package.py ZIP --machine i386|amd64 --ini EXAMPLE_INI --license LICENSE
 """
 import argparse
 import re
@@ -44,16 +45,19 @@ def check_example(example_ini):
     return errors
 
 
-def check(path, machine, example_ini):
+def check(path, machine, example_ini, license_text):
     errors = check_example(example_ini)
     with zipfile.ZipFile(path) as archive:
         names = [n for n in archive.namelist() if not n.endswith("/")]
         top = PurePosixPath(path).name.removesuffix(".zip")
-        expected = {f"{top}/hollowmere.exe", f"{top}/ini/command.ini", f"{top}/readme.txt"}
+        expected = {f"{top}/hollowmere.exe", f"{top}/ini/command.ini", f"{top}/readme.txt",
+                    f"{top}/LICENSE.txt"}
         if set(names) != expected:
             return [f"files {sorted(names)}, expected {sorted(expected)}"]
         if archive.read(f"{top}/ini/command.ini") != example_ini:
             errors.append("ini/command.ini is not the example catalogue")
+        if archive.read(f"{top}/LICENSE.txt") != license_text.replace(b"\n", b"\r\n"):
+            errors.append("LICENSE.txt is not the project's licence with CRLF line ends")
         exe = archive.read(f"{top}/hollowmere.exe")
 
     try:
@@ -79,11 +83,14 @@ def main():
     parser.add_argument("zip")
     parser.add_argument("--machine", choices=MACHINES, required=True)
     parser.add_argument("--ini", required=True, help="the example catalogue it must carry")
+    parser.add_argument("--license", required=True, help="the licence it must carry")
     args = parser.parse_args()
     with open(args.ini, "rb") as f:
         example = f.read()
+    with open(args.license, "rb") as f:
+        license_text = f.read()
     try:
-        errors = check(args.zip, args.machine, example)
+        errors = check(args.zip, args.machine, example, license_text)
     except (OSError, zipfile.BadZipFile) as e:
         errors = [str(e)]
     for error in errors:

@@ -44,7 +44,7 @@ for build in "windows-x64 win64 amd64" "windows-i686 win32 i386"; do
     set -- $build
     cmake --build --preset "$1" --target package >/dev/null
     tools/check-package.py "build/$1/hollowmere-$version-$2.zip" --machine "$3" \
-        --ini examples/windows/ini/command.ini
+        --ini examples/windows/ini/command.ini --license LICENSE
 done
 
 echo "== Fuzzing (${HM_FUZZ_SECONDS:-45} s per target)"

@@ -1,6 +1,7 @@
 #include "commandfile.h"
 
 #include <climits>
+#include <cstdlib>
 
 #include "exceptions.h"
 #include "messages.h"
@@ -67,12 +68,82 @@ std::u16string PosixCommandFilePath(std::u16string_view exePath) {
     return dir + u"ini/command.ini";
 }
 
-std::u16string CommandFilePath() {
+std::u16string InstalledPrefix(std::u16string_view exePath) {
+    std::u16string_view prefix = exePath;
+    for (int up = 0; up < 3; ++up) {
+        const size_t sep = prefix.rfind(u'/');
+        if (sep == std::u16string_view::npos)
+            return {};
+        prefix = prefix.substr(0, sep);
+    }
+    const std::u16string icons = std::u16string(prefix) + u"/share/icons/hicolor/";
+    if (os::IsPresent(icons + u"scalable/apps/hollowmere.svg") ||
+        os::IsPresent(icons + u"48x48/apps/hollowmere.png")) {
+        return prefix.empty() ? u"/" : std::u16string(prefix);
+    }
+    return {};
+}
+
+std::u16string UserCommandFilePath(const UserDirs& dirs) {
+    // Relative paths are invalid by the XDG rules, and are ignored.
+    const auto absolute = [](const std::optional<std::u16string>& path) {
+        return path && !path->empty() && path->front() == u'/';
+    };
+    std::u16string base;
+    if (absolute(dirs.xdgConfigHome)) {
+        base = *dirs.xdgConfigHome;
+    } else if (absolute(dirs.home)) {
+        base = *dirs.home;
+        while (!base.empty() && base.back() == u'/')
+            base.pop_back();
+        base += u"/.config";
+    } else {
+        return {};
+    }
+    while (!base.empty() && base.back() == u'/')
+        base.pop_back();
+    return base + u"/hollowmere/command.ini";
+}
+
+CommandFileLocation LocateCommandFile(std::u16string_view exePath, const UserDirs& dirs) {
 #ifdef _WIN32
-    return WindowsCommandFilePath(os::ExecutablePath());
+    (void)dirs;
+    return {WindowsCommandFilePath(exePath), CommandFileSource::BesideProgram, {}};
 #else
-    return PosixCommandFilePath(os::ExecutablePath());
+    std::u16string beside = PosixCommandFilePath(exePath);
+    if (InstalledPrefix(exePath).empty())
+        return {std::move(beside), CommandFileSource::BesideProgram, {}};
+    std::u16string user = UserCommandFilePath(dirs);
+    if (!user.empty() && os::IsPresent(user))
+        return {user, CommandFileSource::UserFile, user};
+    return {std::move(beside), CommandFileSource::BesideInstalledProgram, std::move(user)};
 #endif
+}
+
+#ifndef _WIN32
+namespace {
+
+std::optional<std::u16string> Variable(const char* name) {
+    const char* value = std::getenv(name);
+    if (!value)
+        return std::nullopt;
+    return PathFromNative(value);
+}
+
+}  // namespace
+#endif
+
+CommandFileLocation LocateCommandFile() {
+#ifdef _WIN32
+    return LocateCommandFile(os::ExecutablePath(), {});
+#else
+    return LocateCommandFile(os::ExecutablePath(),
+                             UserDirs{Variable("XDG_CONFIG_HOME"), Variable("HOME")});
+#endif
+}
+
+std::u16string CommandFilePath() {
+    return LocateCommandFile().path;
 }
 
 }  // namespace hm

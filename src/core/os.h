@@ -17,6 +17,11 @@ std::u16string ExecutablePath();
 
 enum class OpenResult { Opened, Absent };
 
+// Whether a path names a file that reading looks at: not missing, not a
+// folder, not a link to nothing. A file that exists but cannot be read is
+// present (reading it is an error).
+bool IsPresent(const std::u16string& path);
+
 // Reads a file in chunks. Returns Absent for a missing file, a folder, or a
 // link whose target cannot be opened; raises EFOpenError when the file exists
 // but cannot be opened for reading. `sizeHint` receives the file's size

@@ -116,20 +116,23 @@ std::u16string ExecutablePath() {
     }
 }
 
-OpenResult ReadFileChunks(const std::u16string& path, const std::function<void(uint64_t)>& sizeHint,
-                          const std::function<bool(const unsigned char*, size_t)>& chunk) {
+bool IsPresent(const std::u16string& path) {
     const std::string native = PathToNative(path);
     struct stat st;
-    if (::stat(native.c_str(), &st) != 0) {
-        // Without search rights on a folder on the way, the entry itself may
-        // still be seen; anything else (missing, dangling or looping link) is
-        // no file.
-        if (errno != EACCES || ::lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-            return OpenResult::Absent;
-        }
-    } else if (S_ISDIR(st.st_mode)) {
+    if (::stat(native.c_str(), &st) == 0)
+        return !S_ISDIR(st.st_mode);
+    // Without search rights on a folder on the way, the entry itself may
+    // still be seen; anything else (missing, dangling or looping link) is no
+    // file.
+    return errno == EACCES && ::lstat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+OpenResult ReadFileChunks(const std::u16string& path, const std::function<void(uint64_t)>& sizeHint,
+                          const std::function<bool(const unsigned char*, size_t)>& chunk) {
+    if (!IsPresent(path))
         return OpenResult::Absent;
-    }
+    const std::string native = PathToNative(path);
+    struct stat st;
     // O_NONBLOCK so that a FIFO put in the file's place cannot hang start-up.
     FileHandle fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (fd.get() < 0) {

@@ -53,6 +53,8 @@ HANDLE OpenForReading(const std::u16string& path) {
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
+}  // namespace
+
 bool IsPresent(const std::u16string& path) {
     const DWORD attributes = ::GetFileAttributesW(Wide(path));
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -80,6 +82,8 @@ bool IsPresent(const std::u16string& path) {
     }
     return true;
 }
+
+namespace {
 
 // A Windows code page through MultiByteToWideChar. A lead byte at the end of
 // a chunk waits for its trail byte in the next one.

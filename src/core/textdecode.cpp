@@ -7,6 +7,7 @@
 #include "exceptions.h"
 #include "messages.h"
 #include "os.h"
+#include "ustring.h"
 #include "utf8.h"
 
 namespace hm {
@@ -22,6 +23,11 @@ class Utf8Decoder {
     explicit Utf8Decoder(bool strict) : strict_(strict) {}
 
     bool Failed() const { return failed_; }
+
+    // The start of a sequence that the next bytes may complete.
+    std::string_view Pending() const {
+        return {reinterpret_cast<const char*>(pending_), pendingSize_};
+    }
 
     void Feed(const unsigned char* data, size_t size, std::u16string& out) {
         // Decoding goes through a small buffer that stays in the cache, so
@@ -40,7 +46,6 @@ class Utf8Decoder {
         pendingSize_ = 0;
         if (strict_) {
             failed_ = true;
-            out.clear();
         } else {
             out += kReplacement;
         }
@@ -72,7 +77,6 @@ class Utf8Decoder {
             if (ok) {
                 w = utf8::PutCodePoint(w, cp);
             } else if (!Bad(w)) {
-                out.clear();
                 return;
             }
             data += used;
@@ -152,7 +156,6 @@ class Utf8Decoder {
             if (ok) {
                 w = utf8::PutCodePoint(w, cp);
             } else if (!Bad(w)) {
-                out.clear();
                 return;
             }
             i += n;
@@ -187,6 +190,20 @@ class LenientUtf8Decoder final : public LegacyDecoder {
   private:
     Utf8Decoder impl_{false};
 };
+
+size_t AsciiLength(const unsigned char* data, size_t size) {
+    size_t i = 0;
+    while (i + 8 <= size) {
+        uint64_t block;
+        std::memcpy(&block, data + i, 8);
+        if (block & 0x8080808080808080ull)
+            break;
+        i += 8;
+    }
+    while (i < size && data[i] < 0x80)
+        ++i;
+    return i;
+}
 
 bool IsUtf8Compatible(std::string_view charset) {
     std::string name;
@@ -278,32 +295,27 @@ void TextLoader::Start() {
 void TextLoader::Decode(const unsigned char* data, size_t size) {
     if (done_ || size == 0)
         return;
+    if (encoding_ == TextEncoding::Legacy) {
+        DecodeLegacy(data, size);
+        return;
+    }
     if (validateOnly_) {
         ValidateUtf8(data, size);
         return;
     }
     switch (encoding_) {
-        case TextEncoding::Utf8:
-        case TextEncoding::Legacy: {
-            // A zero byte is NUL in UTF-8 and in every ASCII-based legacy
-            // character set: the text ends there.
+        case TextEncoding::Legacy:
+        case TextEncoding::Utf8: {
+            // A zero byte is NUL in UTF-8: the text ends there.
             const auto* zero = static_cast<const unsigned char*>(std::memchr(data, 0, size));
             const size_t before = zero ? static_cast<size_t>(zero - data) : size;
-            if (encoding_ == TextEncoding::Utf8) {
-                utf8_->Feed(data, before, text_);
-                if (utf8_->Failed()) {
-                    text_.clear();
-                    done_ = true;
-                } else if (zero) {
-                    validateOnly_ = true;
-                    ValidateUtf8(zero, size - before);
-                }
-            } else {
-                legacy_->Feed(data, before, text_);
-                if (zero) {
-                    legacy_->Finish(text_);
-                    done_ = true;
-                }
+            utf8_->Feed(data, before, text_);
+            if (utf8_->Failed()) {
+                text_.clear();
+                done_ = true;
+            } else if (zero) {
+                validateOnly_ = true;
+                ValidateUtf8(zero, size - before);
             }
             break;
         }
@@ -337,6 +349,88 @@ void TextLoader::Decode(const unsigned char* data, size_t size) {
     }
 }
 
+void TextLoader::DecodeLegacy(const unsigned char* data, size_t size) {
+    if (trial_ == Trial::Running) {
+        TryUtf8(data, size);
+        return;
+    }
+    // A zero byte is NUL in every ASCII-based legacy character set: the text
+    // ends there.
+    const auto* zero = static_cast<const unsigned char*>(std::memchr(data, 0, size));
+    const size_t before = zero ? static_cast<size_t>(zero - data) : size;
+    if (trial_ == Trial::NotYet) {
+        // ASCII reads the same in UTF-8 and in any ASCII-based character set,
+        // so only the first byte beyond it starts the trial of UTF-8.
+        const size_t ascii = AsciiLength(data, before);
+        if (ascii > 0)
+            legacy_->Feed(data, ascii, text_);
+        if (ascii < before) {
+            trial_ = Trial::Running;
+            trialFrom_ = text_.size();
+            utf8_ = std::make_unique<Utf8State>();
+            TryUtf8(data + ascii, size - ascii);
+            return;
+        }
+    } else {
+        legacy_->Feed(data, before, text_);
+    }
+    if (zero) {
+        legacy_->Finish(text_);
+        done_ = true;
+    }
+}
+
+void TextLoader::TryUtf8(const unsigned char* data, size_t size) {
+    const size_t kept = text_.size();
+    // After the NUL the bytes only have to be well-formed; they are no text.
+    const bool afterNul = validateOnly_;
+    const std::string pending(afterNul ? std::string_view() : utf8_->Pending());
+    if (afterNul) {
+        utf8_->Feed(data, size, scratch_);
+    } else {
+        const auto* zero = static_cast<const unsigned char*>(std::memchr(data, 0, size));
+        const size_t before = zero ? static_cast<size_t>(zero - data) : size;
+        utf8_->Feed(data, before, text_);
+        if (zero && !utf8_->Failed()) {
+            validateOnly_ = true;
+            utf8_->Feed(zero, size - before, scratch_);
+        }
+    }
+    scratch_.clear();
+    if (!utf8_->Failed())
+        return;
+    GiveUpUtf8(kept, pending);
+    if (afterNul) {
+        legacy_->Finish(text_);
+        done_ = true;
+    } else {
+        DecodeLegacy(data, size);
+    }
+}
+
+void TextLoader::GiveUpUtf8(size_t kept, std::string_view pending) {
+    // The text tried so far came from well-formed UTF-8, so encoding it again
+    // gives back its bytes exactly; the legacy decoder reads them from there.
+    const std::u16string tried = text_.substr(trialFrom_, kept - trialFrom_);
+    text_.resize(trialFrom_);
+    utf8_.reset();
+    trial_ = Trial::Failed;
+    validateOnly_ = false;
+    constexpr size_t kBlock = 8192;
+    for (size_t i = 0; i < tried.size();) {
+        size_t n = std::min(kBlock, tried.size() - i);
+        if (i + n < tried.size() && IsSurrogatePairAt(tried, i + n - 1))
+            --n;
+        const std::string bytes = ToUtf8(std::u16string_view(tried).substr(i, n));
+        legacy_->Feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), text_);
+        i += n;
+    }
+    if (!pending.empty()) {
+        legacy_->Feed(reinterpret_cast<const unsigned char*>(pending.data()), pending.size(),
+                      text_);
+    }
+}
+
 void TextLoader::ValidateUtf8(const unsigned char* data, size_t size) {
     utf8_->Feed(data, size, scratch_);
     scratch_.clear();
@@ -363,7 +457,18 @@ std::u16string TextLoader::Finish() {
             if (utf8_->Failed())
                 text_.clear();
         } else if (encoding_ == TextEncoding::Legacy) {
-            legacy_->Finish(text_);
+            if (trial_ == Trial::Running) {
+                const size_t kept = text_.size();
+                const std::string pending(validateOnly_ ? std::string_view() : utf8_->Pending());
+                utf8_->Finish(scratch_);
+                scratch_.clear();
+                if (utf8_->Failed())
+                    GiveUpUtf8(kept, pending);
+                else
+                    encoding_ = TextEncoding::Utf8;
+            }
+            if (encoding_ == TextEncoding::Legacy)
+                legacy_->Finish(text_);
         }
         // A last odd byte of UTF-16 is ignored.
         done_ = true;

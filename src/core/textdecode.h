@@ -41,7 +41,10 @@ using LegacyDecoderFactory = std::unique_ptr<LegacyDecoder> (*)();
 enum class TextEncoding { Legacy, Utf8, Utf16LE, Utf16BE };
 
 // Decodes a whole file fed in chunks. The text ends at its first NUL, and a
-// UTF-8 file with a mark and any ill-formed byte decodes to empty text.
+// UTF-8 file with a mark and any ill-formed byte decodes to empty text. A file
+// without a mark reads as UTF-8 when all its bytes are well-formed UTF-8 and
+// its text holds a character beyond ASCII (editors save UTF-8 without a mark
+// by default), otherwise in the legacy encoding.
 class TextLoader {
   public:
     explicit TextLoader(LegacyDecoderFactory legacy = &MakeSystemLegacyDecoder);
@@ -58,13 +61,20 @@ class TextLoader {
     bool WantsMore() const { return !done_; }
     std::u16string Finish();
 
+    // Known once the input has started; for a file without a mark, only
+    // after Finish (Legacy until then).
     TextEncoding Encoding() const { return encoding_; }
 
   private:
     struct Utf8State;
+    // How far a file without a mark has got with reading as UTF-8.
+    enum class Trial { NotYet, Running, Failed };
 
     void Start();
     void Decode(const unsigned char* data, size_t size);
+    void DecodeLegacy(const unsigned char* data, size_t size);
+    void TryUtf8(const unsigned char* data, size_t size);
+    void GiveUpUtf8(size_t kept, std::string_view pending);
     void EndAtNul(size_t from);
     void ValidateUtf8(const unsigned char* data, size_t size);
 
@@ -77,6 +87,9 @@ class TextLoader {
     // Strict UTF-8 must see every byte: one ill-formed byte after the NUL
     // still empties the text.
     bool validateOnly_ = false;
+    Trial trial_ = Trial::NotYet;
+    // Where the text read as UTF-8 on trial begins.
+    size_t trialFrom_ = 0;
     unsigned char head_[3] = {};
     size_t headSize_ = 0;
     unsigned char odd_ = 0;

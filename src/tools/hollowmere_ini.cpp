@@ -1,9 +1,13 @@
 // hollowmere-ini [FILE]: shows what Hollowmere reads from a command file, so
 // that a user editing it can check the result. Without FILE it reads the file
-// the program itself would read, beside this executable.
+// the program itself would read, and says which one that is and why.
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include "core/commandfile.h"
 #include "core/exceptions.h"
@@ -14,6 +18,10 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
 using ArgChar = wchar_t;
 std::u16string Argument(const wchar_t* arg) {
@@ -28,6 +36,67 @@ std::u16string Argument(const char* arg) {
 #define HM_MAIN main
 #endif
 
+// Writes UTF-8 text to stdout or stderr. A Windows console is given the text
+// as UTF-16, which it shows whatever its code page; files and pipes get the
+// UTF-8 bytes.
+bool Write(std::FILE* stream, std::string_view text) {
+#ifdef _WIN32
+    const HANDLE handle = ::GetStdHandle(stream == stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    DWORD mode;
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode)) {
+        std::fflush(stream);
+        const std::u16string wide = hm::FromUtf8(text);
+        // Older consoles take a limited amount per call; a surrogate pair
+        // stays in one piece.
+        constexpr size_t kPiece = 8192;
+        for (size_t i = 0; i < wide.size();) {
+            size_t n = std::min(kPiece, wide.size() - i);
+            if (i + n < wide.size() && hm::IsSurrogatePairAt(wide, i + n - 1))
+                --n;
+            DWORD written = 0;
+            if (!::WriteConsoleW(handle, wide.data() + i, static_cast<DWORD>(n), &written,
+                                 nullptr) ||
+                written == 0) {
+                return false;
+            }
+            i += written;
+        }
+        return true;
+    }
+#endif
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+           std::fflush(stream) == 0;
+}
+
+// Which file the program reads and why, for a reader who wonders whether an
+// edit is seen.
+std::string Describe(const hm::CommandFileLocation& where) {
+    std::string text = "FILE " + hm::ToUtf8(where.path);
+#ifndef _WIN32
+    // The package's catalogue is reached through a link to /etc.
+    std::error_code error;
+    const auto real = std::filesystem::canonical(hm::PathToNative(where.path), error);
+    if (!error && real.string() != hm::PathToNative(where.path))
+        text += " -> " + hm::ToUtf8(hm::PathFromNative(real.string()));
+#endif
+    text += "\n  ";
+    switch (where.source) {
+        case hm::CommandFileSource::BesideProgram:
+            text += "beside the program";
+            break;
+        case hm::CommandFileSource::UserFile:
+            text += "your own catalogue, read in place of the installed one";
+            break;
+        case hm::CommandFileSource::BesideInstalledProgram:
+            text += where.userFile.empty()
+                        ? "the installed catalogue: no home folder to hold one of your own"
+                        : "the installed catalogue: there is no " + hm::ToUtf8(where.userFile) +
+                              " of your own";
+            break;
+    }
+    return text + "\n";
+}
+
 int HM_MAIN(int argc, ArgChar** argv) {
     std::setlocale(LC_ALL, "");
 #ifdef _WIN32
@@ -36,20 +105,25 @@ int HM_MAIN(int argc, ArgChar** argv) {
 #endif
     const std::u16string first = argc >= 2 ? Argument(argv[1]) : std::u16string();
     if (argc > 2 || (argc == 2 && (first == u"--help" || first == u"-h"))) {
-        std::fprintf(argc > 2 ? stderr : stdout, "%s",
-                     "usage: hollowmere-ini [FILE]\n"
-                     "Prints the sections and entries that Hollowmere reads from FILE\n"
-                     "(default: ini/command.ini beside the program) and the catalogue it shows.\n");
+        Write(argc > 2 ? stderr : stdout,
+              "usage: hollowmere-ini [FILE]\n"
+              "Prints the sections and entries that Hollowmere reads from FILE\n"
+              "(default: the file the program reads, named first) and the catalogue it\n"
+              "shows.\n");
         return argc > 2 ? 2 : 0;
     }
     try {
-        const std::u16string path = argc == 2 ? first : hm::CommandFilePath();
+        std::u16string path = first;
+        if (argc < 2) {
+            const hm::CommandFileLocation where = hm::LocateCommandFile();
+            path = where.path;
+            if (!Write(stdout, Describe(where)))
+                return 1;
+        }
         const hm::TMemIniFile ini(path);
-        const std::string dump = hm::DumpIniFile(ini);
-        std::fwrite(dump.data(), 1, dump.size(), stdout);
-        return std::fflush(stdout) == 0 ? 0 : 1;
+        return Write(stdout, hm::DumpIniFile(ini)) ? 0 : 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        Write(stderr, std::string(e.what()) + "\n");
         return 1;
     }
 }

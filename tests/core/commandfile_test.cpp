@@ -12,6 +12,7 @@
 #include "core/exceptions.h"
 #include "core/messages.h"
 #include "core/ustring.h"
+#include "testsupport.h"
 
 namespace hm {
 namespace {
@@ -109,6 +110,100 @@ TEST(CommandFilePathTest, IsBesideTheRunningExecutable) {
 #endif
     EXPECT_EQ(CommandFilePath(), expected);
 }
+
+#ifndef _WIN32
+// The lookup on real folders: an installed prefix (its themed icon in
+// share/icons), a portable folder, and the user's configuration folders.
+TEST(LocateCommandFileTest, InstalledProgramReadsTheUsersOwnFileFirst) {
+    namespace fs = std::filesystem;
+    const test::TempDir dir;
+    const fs::path prefix = dir / "usr";
+    test::WriteBytes(prefix / "share/icons/hicolor/scalable/apps/hollowmere.svg", "<svg/>");
+    const auto u16 = [](const fs::path& p) { return PathFromNative(p.string()); };
+    const std::u16string installed = u16(prefix / "libexec/hollowmere/hollowmere");
+    const std::u16string besideInstalled = u16(prefix / "libexec/hollowmere/ini/command.ini");
+    const std::u16string portable = u16(dir / "portable/hollowmere");
+    const std::u16string xdg = u16(dir / "xdg");
+    const std::u16string home = u16(dir / "home");
+    const std::u16string xdgFile = xdg + u"/hollowmere/command.ini";
+    const std::u16string homeFile = home + u"/.config/hollowmere/command.ini";
+
+    enum class Kind { None, File, Unreadable, Folder, DanglingLink };
+    using Source = CommandFileSource;
+    const struct {
+        const char* name;
+        const std::u16string& exe;
+        std::optional<std::u16string> xdgConfigHome, home;
+        Kind inXdg, inHome;
+        std::u16string path;
+        Source source;
+        std::u16string userFile;
+    } cases[] = {
+        {"XdgFileWins", installed, xdg, home, Kind::File, Kind::File, xdgFile, Source::UserFile,
+         xdgFile},
+        {"XdgSetWithoutFileLooksNoFurther", installed, xdg, home, Kind::None, Kind::File,
+         besideInstalled, Source::BesideInstalledProgram, xdgFile},
+        {"XdgTrailingSlash", installed, xdg + u"/", home, Kind::File, Kind::None, xdgFile,
+         Source::UserFile, xdgFile},
+        {"XdgUnsetHomeFile", installed, std::nullopt, home, Kind::File, Kind::File, homeFile,
+         Source::UserFile, homeFile},
+        {"XdgEmptyIsUnset", installed, u"", home, Kind::File, Kind::File, homeFile,
+         Source::UserFile, homeFile},
+        {"XdgRelativeIsIgnored", installed, u"xdg", home, Kind::File, Kind::File, homeFile,
+         Source::UserFile, homeFile},
+        {"NoUserFile", installed, std::nullopt, home, Kind::None, Kind::None, besideInstalled,
+         Source::BesideInstalledProgram, homeFile},
+        {"UnreadableUserFileIsChosen", installed, std::nullopt, home, Kind::None, Kind::Unreadable,
+         homeFile, Source::UserFile, homeFile},
+        {"FolderIsNoFile", installed, std::nullopt, home, Kind::None, Kind::Folder, besideInstalled,
+         Source::BesideInstalledProgram, homeFile},
+        {"DanglingLinkIsNoFile", installed, std::nullopt, home, Kind::None, Kind::DanglingLink,
+         besideInstalled, Source::BesideInstalledProgram, homeFile},
+        {"NoHome", installed, std::nullopt, std::nullopt, Kind::File, Kind::File, besideInstalled,
+         Source::BesideInstalledProgram, u""},
+        {"RelativeHome", installed, std::nullopt, u"home", Kind::File, Kind::File, besideInstalled,
+         Source::BesideInstalledProgram, u""},
+        {"PortableReadsOnlyTheFileBesideIt", portable, xdg, home, Kind::File, Kind::File,
+         u16(dir / "portable/ini/command.ini"), Source::BesideProgram, u""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [where, kind] :
+             {std::pair{xdgFile, c.inXdg}, std::pair{homeFile, c.inHome}}) {
+            const fs::path file = PathToNative(where);
+            fs::remove_all(file.parent_path());
+            fs::create_directories(file.parent_path());
+            if (kind == Kind::File || kind == Kind::Unreadable)
+                test::WriteBytes(file, "[a]\n");
+            if (kind == Kind::Unreadable)
+                fs::permissions(file, fs::perms::none);
+            if (kind == Kind::Folder)
+                fs::create_directory(file);
+            if (kind == Kind::DanglingLink)
+                fs::create_symlink(dir / "nothing.ini", file);
+        }
+        const CommandFileLocation found = LocateCommandFile(c.exe, {c.xdgConfigHome, c.home});
+        EXPECT_EQ(ToUtf8(found.path), ToUtf8(c.path));
+        EXPECT_EQ(found.source, c.source);
+        EXPECT_EQ(ToUtf8(found.userFile), ToUtf8(c.userFile));
+    }
+}
+
+TEST(LocateCommandFileTest, InstalledPrefixHasTheThemedIcon) {
+    namespace fs = std::filesystem;
+    const test::TempDir dir;
+    const auto exe = [&](const char* prefix) {
+        return PathFromNative((dir / prefix / "libexec/hollowmere/hollowmere").string());
+    };
+    test::WriteBytes(dir / "svg/share/icons/hicolor/scalable/apps/hollowmere.svg", "<svg/>");
+    test::WriteBytes(dir / "png/share/icons/hicolor/48x48/apps/hollowmere.png", "png");
+    fs::create_directories(dir / "other/share/icons/hicolor/48x48/apps");
+    EXPECT_EQ(InstalledPrefix(exe("svg")), PathFromNative((dir / "svg").string()));
+    EXPECT_EQ(InstalledPrefix(exe("png")), PathFromNative((dir / "png").string()));
+    EXPECT_EQ(InstalledPrefix(exe("other")), u"");
+    EXPECT_EQ(InstalledPrefix(u"hollowmere"), u"");
+}
+#endif
 
 }  // namespace
 }  // namespace hm

@@ -123,6 +123,88 @@ const DecodeCase kLegacyCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Legacy, DecodeTest, testing::ValuesIn(kLegacyCases), CaseName);
 
+// Files without a mark as a Japanese Windows user has them: Shift-JIS from
+// older editors must keep reading in the code page, however close its bytes
+// come to UTF-8...
+const DecodeCase kShiftJisCases[] = {
+    DecodeCase{"FolderName", "\x8B\xA4\x97L\x83t\x83H\x83\x8B\x83_", u"共有フォルダ", &Cp932Legacy},
+    DecodeCase{"BackslashAsSecondByte", "[\x95\\\x8E\xA6]\r\nC:\\\x83\\\x83t\x83g=\x83\\\x83t\x83g",
+               u"[表示]\r\nC:\\ソフト=ソフト", &Cp932Legacy},
+    DecodeCase{"HalfWidthKatakana",
+               "[\xC3\xDE\xBD\xB8\xC4\xAF\xCC\xDF]\r\nC:\\Users\\\xC3\xBD\xC4=\xC3\xBD\xC4",
+               u"[ﾃﾞｽｸﾄｯﾌﾟ]\r\nC:\\Users\\ﾃｽﾄ=ﾃｽﾄ", &Cp932Legacy},
+    // "ﾃｽ" alone would be well-formed UTF-8; the "ﾄ" that follows is not.
+    DecodeCase{"HalfWidthCutShortOfUtf8", "\xC3\xBD\xC4", u"ﾃｽﾄ", &Cp932Legacy},
+    DecodeCase{"MixedWithAscii", "[Photos]\r\nD:\\\x8E\xCA\x90^\\2024=\x8E\xCA\x90^ 2024\r\n",
+               u"[Photos]\r\nD:\\写真\\2024=写真 2024\r\n", &Cp932Legacy},
+    // UTF-8 and Shift-JIS in one file: all of it is read in the code page.
+    DecodeCase{"Utf8ThenShiftJis",
+               "\xE9\x9F\xB3\xE6\xA5\xBD"
+               "\x89\xB9\x8A\x79",
+               u"髻ｳ讌ｽ音楽", &Cp932Legacy},
+    DecodeCase{"Utf8CutAtEnd", "\xE9\x9F\xB3\xE6\xA5", u"髻ｳ讌", &Cp932Legacy},
+    DecodeCase{"Utf8CutAtNul", "\xE9\x9F\xB3\xE6\xA5\0\xE6\xA5\xBD"s, u"髻ｳ讌", &Cp932Legacy},
+    DecodeCase{"IllFormedAfterNul", "\xE9\x9F\xB3\xE6\xA5\xBD\0\x89\xB9"s, u"髻ｳ讌ｽ", &Cp932Legacy},
+    DecodeCase{"AsciiBeforeNul", "[a]\0\xE3\x81\x82"s, u"[a]", &Cp932Legacy},
+};
+
+INSTANTIATE_TEST_SUITE_P(ShiftJisWithoutMark, DecodeTest, testing::ValuesIn(kShiftJisCases),
+                         CaseName);
+
+// ...while UTF-8 as editors save it today reads as UTF-8 whatever the code
+// page.
+const DecodeCase kUtf8WithoutMarkCases[] = {
+    DecodeCase{"Catalogue",
+               "[\xE5\x85\xB1\xE6\x9C\x89]\r\n/srv="
+               "\xE5\x85\xB1\xE6\x9C\x89_\xE3\x83\x95\xE3\x82\xA9\xE3\x83\xAB\xE3\x83\x80\r\n",
+               u"[共有]\r\n/srv=共有_フォルダ\r\n", &Cp932Legacy},
+    DecodeCase{"LateAfterLongAscii",
+               "; written by hand\r\n[a]\r\nx=\xE3\x83\x9B\xE3\x83\xBC\xE3\x83\xA0",
+               u"; written by hand\r\n[a]\r\nx=ホーム", &Cp932Legacy},
+    DecodeCase{"HalfWidthKatakana", "\xEF\xBE\x83\xEF\xBD\xBD\xEF\xBE\x84", u"ﾃｽﾄ", &Cp932Legacy},
+    DecodeCase{"OneTwoByteCharacter", "x=\xC3\xA9", u"x=é", &Cp932Legacy},
+    DecodeCase{"FourByte", "\xF0\x9F\x93\x81=x", u"\U0001F4C1=x", &Cp932Legacy},
+    DecodeCase{"WellFormedAfterNul", "\xE3\x81\x82\0\xE3\x81\x84"s, u"あ", &Cp932Legacy},
+};
+
+INSTANTIATE_TEST_SUITE_P(Utf8WithoutMark, DecodeTest, testing::ValuesIn(kUtf8WithoutMarkCases),
+                         CaseName);
+
+// A long well-formed run before the first bad byte goes back to the legacy
+// decoder whole, also where a surrogate pair straddles the pieces it is
+// encoded again in.
+TEST(TextLoaderTest, LongUtf8RunGivenUpAtLastByte) {
+    std::string bytes = "\xE3\x81\x82";
+    std::u16string text = u"あ";
+    for (int i = 0; i < 5000; ++i) {
+        bytes += "\xF0\x9F\x93\x81";
+        text += u"\U0001F4C1";
+    }
+    bytes += "\xFF";
+    text += u"\uFFFD";
+    for (size_t chunk : {size_t{1}, size_t{7}, size_t{4096}, bytes.size()}) {
+        EXPECT_EQ(DecodeInChunks(bytes, chunk, &Utf8Legacy), text) << "chunk size " << chunk;
+    }
+}
+
+TEST(TextLoaderTest, EncodingOfAFileWithoutMarkIsKnownAtTheEnd) {
+    const struct {
+        std::string bytes;
+        TextEncoding encoding;
+    } cases[] = {
+        {"x=\xE3\x81\x82", TextEncoding::Utf8},
+        {"x=\x82\xA0", TextEncoding::Legacy},
+        {"x=a", TextEncoding::Legacy},
+    };
+    for (const auto& c : cases) {
+        TextLoader loader(&Cp932Legacy);
+        loader.Feed(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
+        EXPECT_EQ(loader.Encoding(), TextEncoding::Legacy);
+        loader.Finish();
+        EXPECT_EQ(loader.Encoding(), c.encoding) << c.bytes;
+    }
+}
+
 TEST(LegacyDecoderTest, AsciiLocaleNamesReadAsUtf8) {
     for (const char* name : {"ANSI_X3.4-1968", "ASCII", "US-ASCII", "utf8", "UTF-8", ""}) {
         std::u16string out;

@@ -4,7 +4,8 @@
 # The program with its example catalogue beside it and a link on the PATH,
 # the themed icon at every size (each PNG the size its folder says), the
 # desktop entry naming both, and the version block still in the stripped
-# program.
+# program; the installed checker reads the user's own catalogue where there
+# is one.
 set -eu
 cmake=$1
 build=$2
@@ -42,4 +43,14 @@ icon_name=$(sed -n 's/^Icon=//p' "$entry")
 [ -f "$usr/share/icons/hicolor/48x48/apps/$icon_name.png" ] || fail "Icon=$icon_name not in the theme"
 
 "$dump" "$exe" | grep -q '"ProductName", "Hollowmere"' || fail "no version block after strip"
+
+mkdir -p "$root/config/hollowmere"
+printf '[Own]\n/home=Mine\n' >"$root/config/hollowmere/command.ini"
+out=$(XDG_CONFIG_HOME="$root/config" "$usr/bin/hollowmere-ini") || fail "hollowmere-ini exit status $?"
+[ "$(echo "$out" | head -1)" = "FILE $root/config/hollowmere/command.ini" ] ||
+    fail "with a catalogue of the user's, hollowmere-ini says: $out"
+echo "$out" | grep -qx '  E Mine - /home | /home' || fail "hollowmere-ini shows: $out"
+out=$(XDG_CONFIG_HOME="$root/nothing" "$usr/bin/hollowmere-ini") || fail "hollowmere-ini exit status $?"
+[ "$(echo "$out" | head -1)" = "FILE $usr/libexec/hollowmere/ini/command.ini" ] ||
+    fail "without a catalogue of the user's, hollowmere-ini says: $out"
 echo "install: 1 passed, 0 failed"

@@ -3,7 +3,7 @@
 built 64-bit program: the right zip passes, and each fault of the table is
 caught and named.
 
-  check_package_test.py HOLLOWMERE_EXE EXAMPLE_INI
+  check_package_test.py HOLLOWMERE_EXE EXAMPLE_INI LICENSE
 """
 import subprocess
 import sys
@@ -28,6 +28,7 @@ def cases(exe, example):
     one left out; --machine; the example catalogue; what the check must say,
     or None where it passes)."""
     i386 = marked_i386(exe)
+    LICENSE_LF = CheckPackage.license
     return [
         ("the 64-bit program as amd64", {}, "amd64", example, None),
         ("the 64-bit program named as 32-bit", {}, "i386", example,
@@ -39,6 +40,11 @@ def cases(exe, example):
          "not a PE file"),
         ("a file too many", {"hollowmere.pdb": b"x"}, "amd64", example, "files ["),
         ("no readme", {"readme.txt": None}, "amd64", example, "files ["),
+        ("no licence", {"LICENSE.txt": None}, "amd64", example, "files ["),
+        ("another licence", {"LICENSE.txt": b"All rights reserved.\r\n"}, "amd64", example,
+         "is not the project's licence"),
+        ("the licence with LF line ends", {"LICENSE.txt": LICENSE_LF}, "amd64", example,
+         "is not the project's licence"),
         ("another catalogue", {"ini/command.ini": b"\xef\xbb\xbf[A]\r\n"}, "amd64", example,
          "is not the example catalogue"),
         ("an example without byte-order mark", {"ini/command.ini": example[3:]}, "amd64",
@@ -49,15 +55,19 @@ def cases(exe, example):
 class CheckPackage(unittest.TestCase):
     exe = b""
     example = b""
+    license = b""
 
     def test_cases(self):
         with tempfile.TemporaryDirectory() as work:
             archive = Path(work) / f"{TOP}.zip"
             ini = Path(work) / "command.ini"
+            license_file = Path(work) / "LICENSE"
+            license_file.write_bytes(self.license)
             for name, changes, machine, example, error in cases(self.exe, self.example):
                 with self.subTest(name):
                     content = {"hollowmere.exe": self.exe, "ini/command.ini": self.example,
-                               "readme.txt": b"Hollowmere\r\n"}
+                               "readme.txt": b"Hollowmere\r\n",
+                               "LICENSE.txt": self.license.replace(b"\n", b"\r\n")}
                     content.update(changes)
                     with zipfile.ZipFile(archive, "w") as z:
                         for path, data in content.items():
@@ -65,7 +75,8 @@ class CheckPackage(unittest.TestCase):
                                 z.writestr(f"{TOP}/{path}", data)
                     ini.write_bytes(example)
                     run = subprocess.run([sys.executable, str(CHECK), str(archive),
-                                          "--machine", machine, "--ini", str(ini)],
+                                          "--machine", machine, "--ini", str(ini),
+                                          "--license", str(license_file)],
                                          capture_output=True, text=True)
                     if error is None:
                         self.assertEqual(run.returncode, 0, run.stderr)
@@ -77,4 +88,5 @@ class CheckPackage(unittest.TestCase):
 if __name__ == "__main__":
     CheckPackage.exe = Path(sys.argv[1]).read_bytes()
     CheckPackage.example = Path(sys.argv[2]).read_bytes()
+    CheckPackage.license = Path(sys.argv[3]).read_bytes()
     unittest.main(argv=sys.argv[:1])

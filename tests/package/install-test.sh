@@ -18,6 +18,9 @@ fi
 work=$(mktemp -d /tmp/hm-install-test-XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# No catalogue of the user's own unless a check makes one.
+XDG_CONFIG_HOME=$work/no-config
+export XDG_CONFIG_HOME
 
 # The catalogue the tests write, and the menu the program must show for it.
 cat >"$work/command.ini" <<'INI'
@@ -53,11 +56,29 @@ cmp -s "$root/examples/ini/command.ini" /etc/hollowmere/command.ini || fail "no 
 cp "$work/command.ini" /etc/hollowmere/command.ini
 /usr/bin/hollowmere-ini >"$work/checker" || fail "hollowmere-ini exit status $?"
 grep -q '共有 & more - /srv/shared_files' "$work/checker" || fail "hollowmere-ini: $(cat "$work/checker")"
+grep -qx 'FILE /usr/libexec/hollowmere/ini/command.ini -> /etc/hollowmere/command.ini' \
+    "$work/checker" || fail "hollowmere-ini names another file: $(cat "$work/checker")"
 menu=$(shows /usr/bin/hollowmere) || fail "the installed program shows no menu"
 [ "$menu" = "$expected" ] || fail "the installed program shows $menu"
 [ "$(cat "$work/icon")" = '["hollowmere", "/usr/share/icons"]' ] ||
     fail "the installed program names its icon as $(cat "$work/icon")"
 echo "installed: the program shows /etc/hollowmere/command.ini"
+
+echo "== a catalogue of the user's own"
+mkdir -p "$work/config/hollowmere"
+cat >"$work/config/hollowmere/command.ini" <<'INI'
+[Own]
+/home/me=私の
+INI
+XDG_CONFIG_HOME=$work/config /usr/bin/hollowmere-ini >"$work/own" || fail "hollowmere-ini exit status $?"
+[ "$(head -2 "$work/own")" = "FILE $work/config/hollowmere/command.ini
+  your own catalogue, read in place of the installed one" ] ||
+    fail "hollowmere-ini with a catalogue of the user's: $(cat "$work/own")"
+menu=$(XDG_CONFIG_HOME=$work/config && shows /usr/bin/hollowmere) ||
+    fail "the installed program shows no menu with a catalogue of the user's"
+[ "$menu" = '[["Own", ["私の - /home/me"]]]' ] ||
+    fail "with a catalogue of the user's, the installed program shows $menu"
+echo "installed: a catalogue of the user's own wins over /etc/hollowmere/command.ini"
 
 echo "== remove"
 apt-get remove -y -qq hollowmere >"$work/apt.log" 2>&1 || fail "apt-get remove"
@@ -84,8 +105,11 @@ mkdir "$work/unpacked"
 tar -xzf "$tgz" -C "$work/unpacked"
 folder=$(echo "$work/unpacked"/hollowmere-*)
 cp "$work/command.ini" "$folder/ini/command.ini"
-"$folder/hollowmere-ini" | grep -q '共有 & more - /srv/shared_files' || fail "portable hollowmere-ini"
-menu=$(shows "$folder/hollowmere") || fail "the portable program shows no menu"
+# Beside it, whatever the user has of their own.
+XDG_CONFIG_HOME=$work/config "$folder/hollowmere-ini" | grep -q '共有 & more - /srv/shared_files' ||
+    fail "portable hollowmere-ini"
+menu=$(XDG_CONFIG_HOME=$work/config && shows "$folder/hollowmere") ||
+    fail "the portable program shows no menu"
 [ "$menu" = "$expected" ] || fail "the portable program shows $menu"
 [ "$(cat "$work/icon")" = '["", ""]' ] ||
     fail "the portable program names a themed icon: $(cat "$work/icon")"

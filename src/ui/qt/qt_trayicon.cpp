@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -9,12 +8,13 @@
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSet>
 #include <QtEndian>
 
+#include "core/commandfile.h"
+#include "core/os.h"
 #include "ui/qt/dbus/statusnotifieritem.h"
 #include "ui/qt/qt_traymenu.h"
 #include "ui/qt/qtpeers.h"
@@ -52,12 +52,10 @@ QList<SniPixmap> IconPixmaps() {
 // Where an installed program's icon lies in the desktop's icon theme: hosts
 // then draw it sharp at any size. Empty when the program runs from elsewhere.
 QString InstalledIconThemePath() {
-    const QDir prefix(QCoreApplication::applicationDirPath() + QStringLiteral("/../.."));
-    const QString themes = prefix.absoluteFilePath(QStringLiteral("share/icons"));
-    if (QFileInfo::exists(themes + QStringLiteral("/hicolor/scalable/apps/hollowmere.svg")) ||
-        QFileInfo::exists(themes + QStringLiteral("/hicolor/48x48/apps/hollowmere.png")))
-        return QDir::cleanPath(themes);
-    return {};
+    const std::u16string prefix = InstalledPrefix(os::ExecutablePath());
+    if (prefix.empty())
+        return {};
+    return QDir::cleanPath(QString::fromStdU16String(prefix) + QStringLiteral("/share/icons"));
 }
 
 }  // namespace
