@@ -156,6 +156,40 @@ class Session:
                          "NameHasOwner", GLib.Variant("(s)", (name,)))[0]
 
 
+# A file manager on the session bus that writes down the folders it is
+# asked to show.
+FILE_MANAGER = """
+import sys
+from gi.repository import Gio, GLib
+XML = ("<node><interface name='org.freedesktop.FileManager1'>"
+       "<method name='ShowFolders'><arg type='as' direction='in'/>"
+       "<arg type='s' direction='in'/></method>"
+       "<method name='ShowItems'><arg type='as' direction='in'/>"
+       "<arg type='s' direction='in'/></method>"
+       "</interface></node>")
+def call(conn, sender, path, iface, method, params, invocation):
+    with open(sys.argv[1], "a") as f:
+        f.write(method + " " + " ".join(params.unpack()[0]) + "\\n")
+    invocation.return_value(None)
+bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+bus.register_object("/org/freedesktop/FileManager1",
+                    Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0], call, None, None)
+Gio.bus_own_name_on_connection(bus, "org.freedesktop.FileManager1", 0, None, None)
+GLib.MainLoop().run()
+"""
+
+
+def start_file_manager(session, record):
+    """Starts the file manager stand-in, which appends "METHOD URI..." to the
+    file record for each folder or item it is asked to show."""
+    script = os.path.join(session.work, "file_manager.py")
+    with open(script, "w") as f:
+        f.write(FILE_MANAGER)
+    session.start("file-manager", [sys.executable, script, record])
+    wait_until("the file manager stand-in",
+               lambda: session.has_owner("org.freedesktop.FileManager1"))
+
+
 COMPOSITOR_PACKAGES = {"kwin": "kwin-wayland", "mutter": "mutter"}
 
 

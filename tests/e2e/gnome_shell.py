@@ -127,27 +127,6 @@ global.get_window_actors().map(a => a.meta_window)
     .filter(w => w.get_pid() === %d).forEach(w => w.minimize());
 true
 """
-# A file manager on the session bus that writes down the folders it is
-# asked to show.
-FILE_MANAGER = """
-import sys
-from gi.repository import Gio, GLib
-XML = ("<node><interface name='org.freedesktop.FileManager1'>"
-       "<method name='ShowFolders'><arg type='as' direction='in'/>"
-       "<arg type='s' direction='in'/></method>"
-       "<method name='ShowItems'><arg type='as' direction='in'/>"
-       "<arg type='s' direction='in'/></method>"
-       "</interface></node>")
-def call(conn, sender, path, iface, method, params, invocation):
-    with open(sys.argv[1], "a") as f:
-        f.write(method + " " + " ".join(params.unpack()[0]) + "\\n")
-    invocation.return_value(None)
-bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-bus.register_object("/org/freedesktop/FileManager1",
-                    Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0], call, None, None)
-Gio.bus_own_name_on_connection(bus, "org.freedesktop.FileManager1", 0, None, None)
-GLib.MainLoop().run()
-"""
 
 
 def as_root(exe, args):
@@ -291,10 +270,7 @@ def menu_and_window(s, pid):
     """Choosing an entry of the icon's menu shows the folder; a minimised
     window hides to the tray and comes back with a double click."""
     shown = os.path.join(s.work, "shown.txt")
-    with open(os.path.join(s.work, "file_manager.py"), "w") as f:
-        f.write(FILE_MANAGER)
-    s.start("file-manager", [sys.executable, os.path.join(s.work, "file_manager.py"), shown])
-    wait_until("the file manager", lambda: s.has_owner("org.freedesktop.FileManager1"))
+    desktop_session.start_file_manager(s, shown)
     menu = wait_until("the icon", lambda: s.eval(MENU_JS))
     s.click(menu["at"])
     wait_until("the menu to open", lambda: (s.eval(MENU_JS) or {}).get("open"), 10)

@@ -53,24 +53,6 @@ XFCE_PANEL = """<?xml version="1.0" encoding="UTF-8"?>
 </channel>
 """
 
-# A file manager that only records what it is asked to show.
-FILE_MANAGER = """
-import sys
-from gi.repository import Gio, GLib
-XML = '''<node><interface name="org.freedesktop.FileManager1">
-<method name="ShowFolders"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
-<method name="ShowItems"><arg type="as" direction="in"/><arg type="s" direction="in"/></method>
-</interface></node>'''
-def call(conn, sender, path, iface, method, params, invocation):
-    with open(sys.argv[1], "a") as f:
-        f.write(" ".join(params.unpack()[0]) + "\\n")
-    invocation.return_value(None)
-bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-bus.register_object("/org/freedesktop/FileManager1",
-                    Gio.DBusNodeInfo.new_for_xml(XML).interfaces[0], call, None, None)
-Gio.bus_own_name_on_connection(bus, "org.freedesktop.FileManager1", 0, None, None)
-GLib.MainLoop().run()
-"""
 
 
 def as_root(panel, exe, shots):
@@ -155,9 +137,6 @@ def inside(work, panel):
     os.close(write)
     d.env["DISPLAY"] = ":" + os.read(read, 16).decode().strip()
     opened = os.path.join(work, "opened.txt")
-    fm = os.path.join(work, "filemanager.py")
-    with open(fm, "w") as f:
-        f.write(FILE_MANAGER)
     try:
         # What the bus starts on demand (kglobalaccel, xfconfd...) sees this
         # display and home.
@@ -165,9 +144,7 @@ def inside(work, panel):
             f"{name}={d.env[name]}" for name in (
                 "DISPLAY", "HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
                 "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP")], env=d.env, check=True, timeout=20)
-        d.start("filemanager", [sys.executable, fm, opened])
-        wait_until("the file manager stand-in",
-                   lambda: d.has_owner("org.freedesktop.FileManager1"))
+        desktop_session.start_file_manager(d, opened)
         if panel == "xfce":
             conf = os.path.join(work, "home", ".config", "xfce4", "xfconf",
                                 "xfce-perchannel-xml")
@@ -264,7 +241,7 @@ def inside(work, panel):
                 fail(f"a menu of the panel runs off the screen: x {left}, width {width}")
         d.x("xdotool", "key", "Return")
         wait_until("the entry's folder opened",
-                   lambda: os.path.exists(opened) and FIRST_ENTRY in open(opened).read(), 10)
+                   lambda: os.path.exists(opened) and "ShowFolders " + FIRST_ENTRY in open(opened).read(), 10)
         print("ok: an entry chosen in the icon's menu opens its folder")
 
         def minimise():
