@@ -236,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     exporter.SetDialectFinder([&, n = 0u](const QDBusMessage&) mutable {
         return static_cast<hm::ui::qt::LabelDialect>((dialects >> (2 * (n++ % 4))) % 3);
     });
-    StatusNotifierItem item({}, {[](int, int) {}, [](int, int) {}});
+    StatusNotifierItem item({}, {[](int, int) {}, [](int, int) {}, [](const QString&) {}});
     while (!in.Empty()) {
         const uint8_t what = in.Byte();
         if (what % 16 == 15) {

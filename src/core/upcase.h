@@ -21,6 +21,12 @@ inline char16_t UpcaseUnit(char16_t c) {
 }
 
 // True when the two names are equal after upper-casing every code unit.
+// GCC 12 at -O3, inlining this into a caller that passes a short constant
+// string, warns of the four-unit loads that the loop's bound never reaches.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 inline bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size())
         return false;
@@ -45,5 +51,8 @@ inline bool SameTextIgnoringCase(std::u16string_view a, std::u16string_view b) {
     }
     return true;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace hm
