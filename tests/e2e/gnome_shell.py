@@ -354,6 +354,17 @@ def inside(work, argv):
             subprocess.run(["gnome-extensions", "enable", EXTENSION], env=s.env, check=True)
             check("toggle", f"extension off and on {n + 1}")
         menu_and_window(s, program.pid)
+
+        # The extension turned off while the window is hidden: nothing could
+        # bring it back, so it comes back by itself.
+        s.eval(MINIMISE_JS % program.pid)
+        wait_until("the window to hide to the tray", lambda: s.windows(program.pid) == [], 10)
+        subprocess.run(["gnome-extensions", "disable", EXTENSION], env=s.env, check=True)
+        wait_until("the window back when the extension went",
+                   lambda: [w for w in s.windows(program.pid) or [] if not w["minimized"]], 20)
+        subprocess.run(["gnome-extensions", "enable", EXTENSION], env=s.env, check=True)
+        check("toggle", "extension on again")
+        print("ok: a hidden window comes back when the extension is turned off", flush=True)
         if program.poll() is not None:
             fail("the program ended")
     finally:
