@@ -126,7 +126,10 @@ class TrayHost : public QObject {
     }
 
     QSystemTrayIcon* XEmbed() const { return xembed_.get(); }
-    const QString& ServiceName() const { return serviceName_; }
+    // The item's connection's unique name, empty while there is none.
+    QString ServiceName() const {
+        return itemBus_.isConnected() ? itemBus_.baseService() : QString();
+    }
     bool Registered() const { return registered_; }
     bool HostRegistered() const { return hostRegistered_; }
 
@@ -163,7 +166,6 @@ class TrayHost : public QObject {
             itemBusName_.clear();
             return false;
         }
-        serviceName_ = itemBus_.baseService();
         StatusNotifierItem::Content content;
         content.id = QStringLiteral("Hollowmere");
         content.title = Application ? Q(Application->Title()) : QString();
@@ -228,7 +230,6 @@ class TrayHost : public QObject {
         itemBus_ = QDBusConnection(QString());
         QDBusConnection::disconnectFromBus(itemBusName_);
         itemBusName_.clear();
-        serviceName_.clear();
     }
 
     void Register() {
@@ -383,7 +384,6 @@ class TrayHost : public QObject {
     bool hostRegistered_ = false;
     bool lastShown_ = false;
     int generation_ = 0;
-    QString serviceName_;
     QString itemBusName_;
     QDBusConnection itemBus_{QString()};
     QString activationToken_;

@@ -367,10 +367,11 @@ DBusMenuProperties DBusMenuExporter::Properties(const void* node, const DBusMenu
         p.separator = true;
         present |= DBusMenuProperties::kType;
     } else {
+        const MenuCaption caption = ParseMenuCaption(entry->caption);
         if (names & DBusMenuProperties::kLabel)
-            p.label = Q16(DBusMenuLabel(entry->caption, dialect));
+            p.label = Q16(DBusMenuLabel(caption, dialect));
         if (names & DBusMenuProperties::kAccessibleDesc)
-            p.accessibleDesc = Q16(ParseMenuCaption(entry->caption).text);
+            p.accessibleDesc = Q16(caption.text);
         present |= DBusMenuProperties::kLabel | DBusMenuProperties::kAccessibleDesc;
         if (entry->submenu) {
             p.submenu = true;

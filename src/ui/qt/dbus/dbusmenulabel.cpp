@@ -76,7 +76,10 @@ std::u16string GnomeShellLabel(const MenuCaption& caption) {
 }  // namespace
 
 std::u16string DBusMenuLabel(std::u16string_view markup, LabelDialect dialect) {
-    const MenuCaption caption = ParseMenuCaption(markup);
+    return DBusMenuLabel(ParseMenuCaption(markup), dialect);
+}
+
+std::u16string DBusMenuLabel(const MenuCaption& caption, LabelDialect dialect) {
     switch (dialect) {
         case LabelDialect::kGtk:
             return GtkLabel(caption);

@@ -35,6 +35,7 @@ MenuCaption ParseMenuCaption(std::u16string_view markup);
 // the access key where that host can mark it without harming the caption.
 std::u16string DBusMenuLabel(std::u16string_view markup,
                              LabelDialect dialect = LabelDialect::kStandard);
+std::u16string DBusMenuLabel(const MenuCaption& caption, LabelDialect dialect);
 
 // Which dialect a host process speaks, from its executable's file name and
 // the text of its memory map (/proc/PID/maps), which names the libraries it
