@@ -1,5 +1,6 @@
 #include "inidump.h"
 
+#include "core/catalogue.h"
 #include "core/messages.h"
 #include "core/ustring.h"
 
@@ -59,22 +60,13 @@ std::string DumpIniFile(const TMemIniFile& ini) {
                    EscapeForDump(ini.ReadString(section, name, u"<DEF>")) + "\n";
         }
     }
-    // The same walk as the program's catalogue: every section is a group,
-    // usable entries are its items.
     out += "CATALOGUE\n";
-    for (const auto& section : sections) {
-        out += "G " + EscapeForDump(section) + "\n";
-        ini.ReadSection(section, names);
-        for (const auto& name : names) {
-            if (name.empty())
-                continue;
-            const std::u16string value = ini.ReadString(section, name, u"");
-            if (!IsUsableEntry(name, value))
-                continue;
-            out += "  E " + EscapeForDump(EntryCaption(value, name)) + " | " + EscapeForDump(name) +
-                   "\n";
-        }
-    }
+    WalkCatalogue(
+        ini, sections, names,
+        [&](const std::u16string& section) { out += "G " + EscapeForDump(section) + "\n"; },
+        [&](const std::u16string& name, std::u16string caption) {
+            out += "  E " + EscapeForDump(caption) + " | " + EscapeForDump(name) + "\n";
+        });
     return out;
 }
 
