@@ -41,6 +41,8 @@ if [ "${1:-}" != "--core" ]; then
         kwin-wayland mutter x11-utils
         # GNOME Shell's top bar with its AppIndicator extension, on Xvfb
         gnome-shell gnome-shell-extension-appindicator libglib2.0-bin
+        # the list read from outside, as a screen reader reads it
+        at-spi2-core gir1.2-atspi-2.0
     )
 fi
 

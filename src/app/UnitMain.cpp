@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/UnitFormAbout.h"
+#include "core/catalogue.h"
 #include "core/commandfile.h"
 #include "core/inifile.h"
 #include "core/messages.h"
@@ -27,6 +28,9 @@ void TCommandMenuItem::Click() {
 
 void TFormMain::FormCreate(ui::TObject*) {
     SetCaption(Application->Title());
+    // Watched from before the first read, so that an edit made while it
+    // reads is not missed.
+    CommandFileWatch->SetFiles(CommandFileCandidates(LocateCommandFile()));
     LoadCommandIni();
     TrayIcon1->SetVisible(true);
     AddAboutToSystemMenu();
@@ -55,24 +59,19 @@ void TFormMain::LoadCommandIni() {
     const auto sections = std::make_unique<TStringList>();
     const auto names = std::make_unique<TStringList>();
 
-    ini->ReadSections(*sections);
-    for (const std::u16string& section : *sections) {
-        ui::TListGroup* group = ListViewCommands->Groups().Add();
-        group->SetHeader(section);
+    ui::TListGroup* group = nullptr;
+    ui::TMenuItem* sectionItem = nullptr;
+    WalkCatalogue(
+        *ini, *sections, *names,
+        [&](const std::u16string& section) {
+            group = ListViewCommands->Groups().Add();
+            group->SetHeader(section);
 
-        auto* sectionItem = new ui::TMenuItem(PopupMenu1);
-        sectionItem->SetCaption(section);
-        PopupMenu1->Items()->Add(sectionItem);
-
-        ini->ReadSection(section, *names);
-        for (const std::u16string& name : *names) {
-            if (name.empty())
-                continue;
-            const std::u16string value = ini->ReadString(section, name, u"");
-            if (value.empty())
-                continue;
-            std::u16string caption = EntryCaption(value, name);
-
+            sectionItem = new ui::TMenuItem(PopupMenu1);
+            sectionItem->SetCaption(section);
+            PopupMenu1->Items()->Add(sectionItem);
+        },
+        [&](const std::u16string& name, std::u16string caption) {
             auto* listItem = static_cast<TCommandListItem*>(ListViewCommands->Items().Add());
             listItem->SetCaption(caption);
             listItem->SetGroupID(group->GroupID());
@@ -82,10 +81,48 @@ void TFormMain::LoadCommandIni() {
             menuItem->SetCaption(std::move(caption));  // its last use
             menuItem->CommandText = name;
             sectionItem->Add(menuItem);
-        }
-    }
+        });
     // Only after a complete load: the one column spans the list.
     ListViewCommands->Columns()[0]->SetWidth(-2);
+}
+
+void TFormMain::ReloadCommandIni() {
+    std::u16string selectedGroup;
+    std::u16string selectedCommand;
+    if (auto* item = static_cast<TCommandListItem*>(ListViewCommands->Selected())) {
+        const int g = ListViewCommands->Groups().IndexOfGroupID(item->GroupID());
+        if (g >= 0)
+            selectedGroup = ListViewCommands->Groups()[g]->Header();
+        selectedCommand = item->CommandText;
+    }
+
+    ui::TListItems& items = ListViewCommands->Items();
+    items.BeginUpdate();
+    // Shown again whatever the load throws.
+    struct EndUpdate {
+        ui::TListItems& items;
+        ~EndUpdate() { items.EndUpdate(); }
+    } endUpdate{items};
+    items.Clear();
+    ListViewCommands->Groups().Clear();
+    PopupMenu1->Items()->Clear();
+    LoadCommandIni();
+
+    if (selectedCommand.empty())
+        return;
+    for (int i = 0; i < items.Count(); ++i) {
+        auto* item = static_cast<TCommandListItem*>(items[i]);
+        const int g = ListViewCommands->Groups().IndexOfGroupID(item->GroupID());
+        if (item->CommandText == selectedCommand && g >= 0 &&
+            ListViewCommands->Groups()[g]->Header() == selectedGroup) {
+            item->SetSelected(true);
+            break;
+        }
+    }
+}
+
+void TFormMain::CommandFileWatchChange(ui::TObject*) {
+    ReloadCommandIni();
 }
 
 void TFormMain::ListViewCommandsCreateItemClass(ui::TObject*, ui::TListItemClass& ItemClass) {

@@ -47,6 +47,11 @@ TFormMain::TFormMain(TComponent* AOwner) : TForm(AOwner) {
     ApplicationEvents1->OnMinimize = Bind(this, &TFormMain::ApplicationEvents1Minimize);
     ApplicationEvents1->OnRestore = Bind(this, &TFormMain::ApplicationEvents1Restore);
 
+    // object CommandFileWatch: TFileWatch
+    CommandFileWatch = new TFileWatch(this);
+    CommandFileWatch->SetName(u"CommandFileWatch");
+    CommandFileWatch->OnChange = Bind(this, &TFormMain::CommandFileWatchChange);
+
     // References between components are resolved once all of them exist.
     TrayIcon1->SetPopupMenu(PopupMenu1);
 }

@@ -7,6 +7,7 @@
 
 #include "ui/application.h"
 #include "ui/controls.h"
+#include "ui/filewatch.h"
 #include "ui/listview.h"
 #include "ui/menus.h"
 #include "ui/trayicon.h"
@@ -43,6 +44,8 @@ class TFormMain : public ui::TForm {
     ui::TTrayIcon* TrayIcon1 = nullptr;
     ui::TPopupMenu* PopupMenu1 = nullptr;
     ui::TApplicationEvents* ApplicationEvents1 = nullptr;
+    // The command file, and the user's own where the program looks for one.
+    ui::TFileWatch* CommandFileWatch = nullptr;
 
     void FormCreate(ui::TObject* Sender);
     void ListViewCommandsDblClick(ui::TObject* Sender);
@@ -50,9 +53,14 @@ class TFormMain : public ui::TForm {
     void ApplicationEvents1Minimize(ui::TObject* Sender);
     void ApplicationEvents1Restore(ui::TObject* Sender);
     void TrayIcon1DblClick(ui::TObject* Sender);
+    void CommandFileWatchChange(ui::TObject* Sender);
 
     // Reads the command file and fills the list and the tray menu.
     void LoadCommandIni();
+    // Empties the list and the tray menu and loads them again, the window
+    // kept as it is: shown or hidden, placed, scrolled and with the same
+    // entry selected where it is still there.
+    void ReloadCommandIni();
     // Appends a separator and "About..." to the window menu.
     void AddAboutToSystemMenu();
     // "About..." opens the About box; every other command takes the

@@ -108,15 +108,16 @@ std::u16string UserCommandFilePath(const UserDirs& dirs) {
 CommandFileLocation LocateCommandFile(std::u16string_view exePath, const UserDirs& dirs) {
 #ifdef _WIN32
     (void)dirs;
-    return {WindowsCommandFilePath(exePath), CommandFileSource::BesideProgram, {}};
+    std::u16string beside = WindowsCommandFilePath(exePath);
+    return {beside, CommandFileSource::BesideProgram, {}, beside};
 #else
     std::u16string beside = PosixCommandFilePath(exePath);
     if (InstalledPrefix(exePath).empty())
-        return {std::move(beside), CommandFileSource::BesideProgram, {}};
+        return {beside, CommandFileSource::BesideProgram, {}, beside};
     std::u16string user = UserCommandFilePath(dirs);
     if (!user.empty() && os::IsPresent(user))
-        return {user, CommandFileSource::UserFile, user};
-    return {std::move(beside), CommandFileSource::BesideInstalledProgram, std::move(user)};
+        return {user, CommandFileSource::UserFile, user, std::move(beside)};
+    return {beside, CommandFileSource::BesideInstalledProgram, std::move(user), beside};
 #endif
 }
 
@@ -140,6 +141,15 @@ CommandFileLocation LocateCommandFile() {
     return LocateCommandFile(os::ExecutablePath(),
                              UserDirs{Variable("XDG_CONFIG_HOME"), Variable("HOME")});
 #endif
+}
+
+std::vector<std::u16string> CommandFileCandidates(const CommandFileLocation& location) {
+    std::vector<std::u16string> files;
+    if (!location.userFile.empty())
+        files.push_back(location.userFile);
+    if (!location.besideProgram.empty() && location.besideProgram != location.userFile)
+        files.push_back(location.besideProgram);
+    return files;
 }
 
 std::u16string CommandFilePath() {

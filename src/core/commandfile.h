@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hm {
 
@@ -46,7 +47,13 @@ struct CommandFileLocation {
     CommandFileSource source = CommandFileSource::BesideProgram;
     // The user's own file that was looked for; empty where none was.
     std::u16string userFile;
+    // The file beside the program, read where the user has none.
+    std::u16string besideProgram;
 };
+
+// Every file whose appearing, change or going can change what is read: the
+// user's own file, where one is looked for, and the file beside the program.
+std::vector<std::u16string> CommandFileCandidates(const CommandFileLocation& location);
 
 // The file beside the executable, or, for a program installed on a POSIX
 // system, the user's own file where it is present (the rule that reading a

@@ -22,6 +22,23 @@ enum class OpenResult { Opened, Absent };
 // present (reading it is an error).
 bool IsPresent(const std::u16string& path);
 
+// What tells one state of a path from another without reading it: whether
+// something is there, which file it is, its size and times. Two equal stamps
+// mean "very probably unchanged": writes within the file system's time
+// granularity that keep the size look alike.
+struct FileStamp {
+    bool exists = false;
+    uint64_t id = 0;  // inode and device, or the volume's file index
+    uint64_t size = 0;
+    int64_t modified = 0;  // nanoseconds, or 100-nanosecond units on Windows
+    int64_t changed = 0;   // the inode's change time (rights); 0 on Windows
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+FileStamp StampOf(const std::u16string& path);
+
+// Whether a path names a folder (through links).
+bool IsFolder(const std::u16string& path);
+
 // Reads a file in chunks. Returns Absent for a missing file, a folder, or a
 // link whose target cannot be opened; raises EFOpenError when the file exists
 // but cannot be opened for reading. `sizeHint` receives the file's size

@@ -127,6 +127,24 @@ bool IsPresent(const std::u16string& path) {
     return errno == EACCES && ::lstat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+FileStamp StampOf(const std::u16string& path) {
+    struct stat st;
+    if (::stat(PathToNative(path).c_str(), &st) != 0)
+        return {};
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.id = static_cast<uint64_t>(st.st_ino) ^ (static_cast<uint64_t>(st.st_dev) << 40);
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+bool IsFolder(const std::u16string& path) {
+    struct stat st;
+    return ::stat(PathToNative(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 OpenResult ReadFileChunks(const std::u16string& path, const std::function<void(uint64_t)>& sizeHint,
                           const std::function<bool(const unsigned char*, size_t)>& chunk) {
     if (!IsPresent(path))

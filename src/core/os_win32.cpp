@@ -83,6 +83,32 @@ bool IsPresent(const std::u16string& path) {
     return true;
 }
 
+FileStamp StampOf(const std::u16string& path) {
+    // Opened for nothing but its attributes, so no reader or writer is kept
+    // out, and a file the user may not read still has a stamp.
+    Handle file(::CreateFileW(Wide(path), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (file.get() == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file.get(), &info))
+        return {};
+    FileStamp stamp;
+    stamp.exists = true;
+    stamp.id = (static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow) ^
+               (static_cast<uint64_t>(info.dwVolumeSerialNumber) << 44);
+    stamp.size = static_cast<uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    stamp.modified =
+        static_cast<int64_t>(static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32 |
+                             info.ftLastWriteTime.dwLowDateTime);
+    stamp.changed = static_cast<int64_t>(info.dwFileAttributes);
+    return stamp;
+}
+
+bool IsFolder(const std::u16string& path) {
+    const DWORD attributes = ::GetFileAttributesW(Wide(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 namespace {
 
 // A Windows code page through MultiByteToWideChar. A lead byte at the end of

@@ -79,6 +79,55 @@ void TApplication::Minimize() {
         Fire(e->OnMinimize, e);
 }
 
+void TApplication::EnterBusy() {
+    ++busy_;
+}
+
+void TApplication::LeaveBusy() {
+    if (busy_ > 0 && --busy_ == 0 && !whenQuiet_.empty() && !quietPosted_) {
+        // From the loop, not from here: the box or menu that just closed is
+        // still on its way out, and the work may change that very menu.
+        quietPosted_ = true;
+        peer_->Post([this] {
+            quietPosted_ = false;
+            RunQuietWork();
+        });
+    }
+}
+
+void TApplication::RunWhenQuiet(const void* key, std::function<void()> work) {
+    if (!Busy()) {
+        CancelWhenQuiet(key);
+        Guarded(this, work);
+        return;
+    }
+    for (auto& waiting : whenQuiet_) {
+        if (waiting.first == key) {
+            waiting.second = std::move(work);
+            return;
+        }
+    }
+    whenQuiet_.emplace_back(key, std::move(work));
+}
+
+void TApplication::CancelWhenQuiet(const void* key) {
+    std::erase_if(whenQuiet_, [key](const auto& waiting) { return waiting.first == key; });
+}
+
+bool TApplication::WaitsForQuiet(const void* key) const {
+    return std::any_of(whenQuiet_.begin(), whenQuiet_.end(),
+                       [key](const auto& waiting) { return waiting.first == key; });
+}
+
+void TApplication::RunQuietWork() {
+    // What a work item opens (an error box) makes the rest wait again.
+    while (!Busy() && !whenQuiet_.empty()) {
+        auto work = std::move(whenQuiet_.front().second);
+        whenQuiet_.erase(whenQuiet_.begin());
+        Guarded(this, work);
+    }
+}
+
 void TApplication::TrayIconsChanged() {
     if (minimized_ && hiddenToTray_ && !HasReachableTrayIcon())
         Restore();

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/form.h"
@@ -59,6 +61,20 @@ class TApplication : public TComponent {
     void Restore();
     void BringToFront();
 
+    // While a modal box or window is up, or a pop-up menu is open, the user
+    // is in the middle of something that a change of the program's content
+    // must not pull away. The components count them.
+    void EnterBusy();
+    void LeaveBusy();
+    bool Busy() const { return busy_ > 0; }
+    // Runs `work` under the loop's exception handling now, or, while busy,
+    // from the event loop once the last box or menu closed. `key` names the
+    // work: asked again while it waits, it still runs once; CancelWhenQuiet
+    // drops it (its owner goes).
+    void RunWhenQuiet(const void* key, std::function<void()> work);
+    void CancelWhenQuiet(const void* key);
+    bool WaitsForQuiet(const void* key) const;
+
     // Reports the exception being handled (call inside a catch block): an
     // EAbort is dropped, anything else goes to ShowException.
     void HandleException(TObject* Sender);
@@ -93,6 +109,10 @@ class TApplication : public TComponent {
     bool hiddenToTray_ = false;
     std::vector<TApplicationEvents*> events_;
     std::vector<TTrayIcon*> trayIcons_;
+    int busy_ = 0;
+    std::vector<std::pair<const void*, std::function<void()>>> whenQuiet_;
+    bool quietPosted_ = false;
+    void RunQuietWork();
 };
 
 extern TApplication* Application;
@@ -116,6 +136,24 @@ inline void Fire(const TNotifyEvent& event, TObject* sender) {
     if (event)
         Guarded(sender, [&] { event(sender); });
 }
+
+// The application counts as busy for as long as this lives (a modal loop).
+class TBusyScope {
+  public:
+    TBusyScope() : application_(Application) {
+        if (application_)
+            application_->EnterBusy();
+    }
+    ~TBusyScope() {
+        if (application_ && application_ == Application)
+            application_->LeaveBusy();
+    }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+
+  private:
+    TApplication* application_;
+};
 
 // Application-wide events, for every component of this class alike.
 class TApplicationEvents : public TComponent {

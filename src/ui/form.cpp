@@ -210,7 +210,10 @@ TModalResult TForm::ShowModal() {
     } restore{this, active, disabled};
 
     PlaceAsDeclared();
-    peer_->RunModal();
+    {
+        const TBusyScope busy;
+        peer_->RunModal();
+    }
     // The application quitting ends the loop too: that cancels.
     if (modalResult_ == mrNone)
         modalResult_ = mrCancel;

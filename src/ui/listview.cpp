@@ -49,6 +49,21 @@ TListItem* TListItems::Add() {
     return items_.back().get();
 }
 
+void TListItems::Clear() {
+    owner_->Peer().ClearItems();
+    items_.clear();
+}
+
+void TListItems::BeginUpdate() {
+    if (updates_++ == 0)
+        owner_->Peer().BeginUpdate();
+}
+
+void TListItems::EndUpdate() {
+    if (updates_ > 0 && --updates_ == 0)
+        owner_->Peer().EndUpdate();
+}
+
 // ---- Groups ----
 
 void TListGroup::SetHeader(std::u16string header) {
@@ -57,12 +72,19 @@ void TListGroup::SetHeader(std::u16string header) {
 }
 
 TListGroup* TListGroups::Add() {
-    // Groups are never taken away, so the numbers in use are 0 to Count() - 1
-    // and the smallest free one is Count().
+    // Groups are only taken away all at once, so the numbers in use are 0 to
+    // Count() - 1 and the smallest free one is Count().
     const int id = Count();
     groups_.push_back(std::make_unique<TListGroup>(this, id, Count()));
     owner_->Peer().AddGroup(Count() - 1, u"");
     return groups_.back().get();
+}
+
+void TListGroups::Clear() {
+    owner_->Peer().ClearGroups();
+    groups_.clear();
+    for (int i = 0; i < owner_->Items().Count(); ++i)
+        owner_->Items().Item(i)->groupId_ = -1;
 }
 
 int TListGroups::IndexOfGroupID(int groupId) const {

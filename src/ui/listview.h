@@ -40,6 +40,7 @@ class TListItem : public TObject {
 
   private:
     friend class TListItems;
+    friend class TListGroups;
     TListItems* owner_;
     int index_ = -1;
     std::u16string caption_;
@@ -75,6 +76,14 @@ class TListItems {
 
     // Appends an entry of the class that the list's OnCreateItemClass picks.
     TListItem* Add();
+    // Takes every entry away.
+    void Clear();
+    // Between these, the list is neither drawn nor scrolled: it is shown
+    // again at EndUpdate as far down as it was (a refill keeps the place
+    // the user scrolled to), and an entry selected in between is not
+    // scrolled to. Calls nest.
+    void BeginUpdate();
+    void EndUpdate();
     int Count() const { return static_cast<int>(items_.size()); }
     TListItem* Item(int index) const { return items_.at(static_cast<size_t>(index)).get(); }
     TListItem* operator[](int index) const { return Item(index); }
@@ -83,6 +92,7 @@ class TListItems {
   private:
     TListView* owner_;
     std::vector<std::unique_ptr<TListItem>> items_;
+    int updates_ = 0;
 };
 
 class TListGroups;
@@ -111,6 +121,8 @@ class TListGroups {
 
     // Appends a group numbered with the smallest GroupID that no group holds.
     TListGroup* Add();
+    // Takes every group away; their entries belong to no group then.
+    void Clear();
     int Count() const { return static_cast<int>(groups_.size()); }
     TListGroup* Item(int index) const { return groups_.at(static_cast<size_t>(index)).get(); }
     TListGroup* operator[](int index) const { return Item(index); }

@@ -57,6 +57,12 @@ void TMenuItem::Remove(TMenuItem* item) {
     peer_->RemoveChild(*item->peer_);
 }
 
+void TMenuItem::Clear() {
+    // Each child takes itself out of this item as it goes.
+    while (!items_.empty())
+        delete items_.back();
+}
+
 int TMenuItem::MenuIndex() const {
     if (!parent_)
         return -1;
@@ -106,6 +112,7 @@ TPopupMenu::TPopupMenu(TComponent* AOwner)
 }
 
 TPopupMenu::~TPopupMenu() {
+    Closed();
     // The items it owns hang in its top level: they go before it does.
     DestroyComponents();
     items_.reset();
@@ -113,6 +120,22 @@ TPopupMenu::~TPopupMenu() {
 
 void TPopupMenu::Popup(int x, int y) {
     peer_->Popup(x, y);
+}
+
+void TPopupMenu::Opened() {
+    if (open_)
+        return;
+    open_ = true;
+    if (Application)
+        Application->EnterBusy();
+}
+
+void TPopupMenu::Closed() {
+    if (!open_)
+        return;
+    open_ = false;
+    if (Application)
+        Application->LeaveBusy();
 }
 
 // ---- Access keys ----

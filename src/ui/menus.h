@@ -32,6 +32,8 @@ class TMenuItem : public TComponent {
     // Appends a child; the child keeps its owner.
     void Add(TMenuItem* item);
     void Remove(TMenuItem* item);
+    // Frees every child, and theirs.
+    void Clear();
     int Count() const { return static_cast<int>(items_.size()); }
     TMenuItem* Items(int index) const { return items_.at(static_cast<size_t>(index)); }
     TMenuItem* operator[](int index) const { return Items(index); }
@@ -82,6 +84,13 @@ class TPopupMenu : public TComponent {
     // Opens the menu with its top-left corner at the screen point.
     void Popup(int x, int y);
 
+    // Whether the menu is open on screen, ours or a panel's drawing of it.
+    bool IsOpen() const { return open_; }
+    // What the peer reports as the menu opens and closes. While it is open
+    // the application counts as busy (TApplication::RunWhenQuiet).
+    void Opened();
+    void Closed();
+
     platform::PopupMenuPeer& Peer() { return *peer_; }
 
   private:
@@ -89,6 +98,7 @@ class TPopupMenu : public TComponent {
     std::unique_ptr<TMenuItem> items_;
     TMenuAutoFlag autoHotkeys_ = TMenuAutoFlag::maAutomatic;
     TMenuAutoFlag autoLineReduction_ = TMenuAutoFlag::maAutomatic;
+    bool open_ = false;
 };
 
 // The access-key rule of automatic hotkeys, shared by the platforms: gives

@@ -1,6 +1,7 @@
 #include "ui/messagebox.h"
 
 #include "core/seam.h"
+#include "ui/application.h"
 #include "ui/platform.h"
 
 namespace hm::ui {
@@ -10,6 +11,7 @@ Seam<void(const MessageBoxRequest&)> messageBox(&platform::ShowMessageBox);
 }  // namespace
 
 void MessageBox(const MessageBoxRequest& request) {
+    const TBusyScope busy;
     messageBox(request);
 }
 

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/component.h"
 
@@ -19,6 +21,7 @@ class TListView;
 class TMenuItem;
 class TPopupMenu;
 class TTrayIcon;
+class TFileWatch;
 struct MessageBoxRequest;
 struct ShellRequest;
 enum class TWindowState;
@@ -43,6 +46,8 @@ class ApplicationPeer {
     virtual void Exec() = 0;
     virtual void Quit() = 0;
     virtual void ProcessMessages() = 0;
+    // Runs `work` from the event loop, after what it handles now.
+    virtual void Post(std::function<void()> work) = 0;
     // Puts the most recently active visible, enabled window in front.
     virtual void BringToFront() = 0;
     virtual TWindowHandle Handle() = 0;
@@ -172,6 +177,14 @@ class ListViewPeer {
     // -1 when nothing is selected.
     virtual int SelectedIndex() = 0;
     virtual void SetSelectedIndex(int itemIndex) = 0;
+    // Every entry, or every group, goes; entries of the groups stay, in no
+    // group.
+    virtual void ClearItems() = 0;
+    virtual void ClearGroups() = 0;
+    // Changes in between are shown at once at the end, scrolled as far down
+    // as the list was at the start (as far as the new rows reach).
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
 };
 
 class MenuItemPeer {
@@ -201,6 +214,19 @@ class TrayIconPeer {
     virtual bool Shown() = 0;
 };
 
+class FileWatchPeer {
+  public:
+    virtual ~FileWatchPeer() = default;
+    // Watches these folders for files coming, going, being renamed or
+    // written, and these files for being written (some systems see a write
+    // only on the file itself); replaces what was watched before. Reports
+    // TFileWatch::Settled from the event loop once something changed and
+    // then nothing more for kSettleMilliseconds.
+    virtual void Watch(const std::vector<std::u16string>& folders,
+                       const std::vector<std::u16string>& files) = 0;
+    static constexpr int kSettleMilliseconds = 200;
+};
+
 // Made by the platform's implementation.
 std::unique_ptr<ApplicationPeer> CreateApplicationPeer(TApplication& application);
 std::unique_ptr<FormPeer> CreateFormPeer(TForm& form);
@@ -208,6 +234,7 @@ std::unique_ptr<ListViewPeer> CreateListViewPeer(TListView& listView);
 std::unique_ptr<MenuItemPeer> CreateMenuItemPeer(TMenuItem& item);
 std::unique_ptr<PopupMenuPeer> CreatePopupMenuPeer(TPopupMenu& menu);
 std::unique_ptr<TrayIconPeer> CreateTrayIconPeer(TTrayIcon& trayIcon);
+std::unique_ptr<FileWatchPeer> CreateFileWatchPeer(TFileWatch& watch);
 std::unique_ptr<LabelPeer> CreateLabelPeer(TLabel& label);
 std::unique_ptr<ButtonPeer> CreateButtonPeer(TButton& button);
 std::unique_ptr<PanelPeer> CreatePanelPeer(TPanel& panel);

@@ -142,6 +142,13 @@ bool ClickTrayMenuEntryOverDBus(ui::TTrayIcon& icon, int section, int entry) {
     return reply && reply->type() == QDBusMessage::ReplyMessage;
 }
 
+bool TrayMenuOpenedOverDBus(ui::TTrayIcon& icon, bool open) {
+    const auto reply = CallTrayMenu(icon, QStringLiteral("Event"),
+                                    {0, open ? QStringLiteral("opened") : QStringLiteral("closed"),
+                                     QVariant::fromValue(QDBusVariant(0)), 0u});
+    return reply && reply->type() == QDBusMessage::ReplyMessage;
+}
+
 bool WaitFor(const std::function<bool()>& pred, int milliseconds) {
     QElapsedTimer timer;
     timer.start();

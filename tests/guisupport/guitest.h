@@ -32,6 +32,10 @@ std::optional<std::vector<Shown>> TrayMenuOverDBus(ui::TTrayIcon& icon);
 // Clicks an entry of that menu as a panel does (dbusmenu's "clicked" event).
 bool ClickTrayMenuEntryOverDBus(ui::TTrayIcon& icon, int section, int entry);
 
+// Tells the item, as a panel does, that its drawing of the whole menu
+// opened or closed (dbusmenu's "opened" and "closed" events on the root).
+bool TrayMenuOpenedOverDBus(ui::TTrayIcon& icon, bool open);
+
 // Waits (processing events) until pred is true or the time is up.
 bool WaitFor(const std::function<bool()>& pred, int milliseconds = 5000);
 

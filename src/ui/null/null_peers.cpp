@@ -83,7 +83,15 @@ class NullApplicationPeer : public platform::ApplicationPeer {
   public:
     void Exec() override {}
     void Quit() override {}
-    void ProcessMessages() override {}
+    void ProcessMessages() override {
+        // Work posted by work runs in the same call, as a loop would.
+        while (!posted_.empty()) {
+            auto work = std::move(posted_.front());
+            posted_.erase(posted_.begin());
+            work();
+        }
+    }
+    void Post(std::function<void()> work) override { posted_.push_back(std::move(work)); }
     void BringToFront() override {}
     TWindowHandle Handle() override { return 0; }
     bool TrayAvailable() override { return trayShown; }
@@ -101,6 +109,9 @@ class NullApplicationPeer : public platform::ApplicationPeer {
         }
     }
     TWindowState StartupWindowState() override { return TWindowState::wsNormal; }
+
+  private:
+    std::vector<std::function<void()>> posted_;
 };
 
 template <class Base>
@@ -179,6 +190,18 @@ class NullListViewPeer : public platform::ListViewPeer {
     }
     int SelectedIndex() override { return selected_; }
     void SetSelectedIndex(int itemIndex) override { selected_ = itemIndex; }
+    void ClearItems() override {
+        items_.clear();
+        selected_ = -1;
+    }
+    void ClearGroups() override {
+        groups_.clear();
+        for (ListRow& item : items_)
+            item.group = -1;
+    }
+    void BeginUpdate() override { ++updates; }
+    void EndUpdate() override { --updates; }
+    int updates = 0;
 
     std::vector<ListRow> Rows() const {
         std::vector<ListRow> rows;
@@ -218,6 +241,15 @@ class NullPopupMenuPeer : public platform::PopupMenuPeer {
 
   private:
     NullMenuItemPeer root_;
+};
+
+class NullFileWatchPeer : public platform::FileWatchPeer {
+  public:
+    void Watch(const std::vector<std::u16string>& folders,
+               const std::vector<std::u16string>& files) override {
+        places_ = {folders, files};
+    }
+    WatchedPlaces places_;
 };
 
 class NullTrayIconPeer : public platform::TrayIconPeer {
@@ -289,9 +321,20 @@ std::vector<ListRow> RowsOf(TListView& view) {
     return PeerOf<NullListViewPeer>(view).Rows();
 }
 
+WatchedPlaces WatchedPlacesOf(TFileWatch& watch) {
+    return PeerOf<NullFileWatchPeer>(watch).places_;
+}
+
+int UpdatesOf(TListView& view) {
+    return PeerOf<NullListViewPeer>(view).updates;
+}
+
 }  // namespace hm::ui::null
 
 namespace hm::ui::platform {
+std::unique_ptr<FileWatchPeer> CreateFileWatchPeer(TFileWatch&) {
+    return std::make_unique<null::NullFileWatchPeer>();
+}
 
 std::unique_ptr<ApplicationPeer> CreateApplicationPeer(TApplication&) {
     return std::make_unique<null::NullApplicationPeer>();

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/filewatch.h"
 #include "ui/form.h"
 #include "ui/listview.h"
 #include "ui/menus.h"
@@ -48,5 +49,16 @@ struct ListRow {
     int group = -1;
 };
 std::vector<ListRow> RowsOf(TListView& view);
+
+// What a file watch asked its peer to watch. A test plays the settling of
+// a change with TFileWatch::Settled.
+struct WatchedPlaces {
+    std::vector<std::u16string> folders;
+    std::vector<std::u16string> files;
+};
+WatchedPlaces WatchedPlacesOf(TFileWatch& watch);
+
+// How deep the list is in BeginUpdate / EndUpdate calls at its peer.
+int UpdatesOf(TListView& view);
 
 }  // namespace hm::ui::null

@@ -173,6 +173,10 @@ class QtApplicationPeer : public platform::ApplicationPeer {
     void Quit() override { QApplication::exit(0); }
     void ProcessMessages() override { QApplication::processEvents(); }
 
+    void Post(std::function<void()> work) override {
+        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+    }
+
     void BringToFront() override {
         QWidget* window = QApplication::activeModalWidget();
         if (!window && application_.MainForm())

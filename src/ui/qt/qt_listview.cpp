@@ -1,6 +1,7 @@
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <algorithm>
 #include <functional>
 
@@ -195,6 +196,50 @@ class ListModel : public QAbstractItemModel {
     // Until a view shows the model, changes are made without telling
     // anyone: the view reads the whole model when it gets it.
     void SetLive() { live_ = true; }
+    bool Resetting() const { return resetting_; }
+
+    // In between, changes are not told one by one: the view reads the whole
+    // model again at the end.
+    void BeginReset() {
+        if (!live_)
+            return;
+        beginResetModel();
+        live_ = false;
+        resetting_ = true;
+    }
+    void EndReset() {
+        if (!resetting_)
+            return;
+        resetting_ = false;
+        live_ = true;
+        endResetModel();
+    }
+
+    void ClearItems() {
+        const bool tell = live_;
+        if (tell)
+            beginResetModel();
+        loose_.clear();
+        itemGroup_.clear();
+        for (auto& group : groups_)
+            group->items.clear();
+        if (tell)
+            endResetModel();
+    }
+
+    void ClearGroups() {
+        const bool tell = live_;
+        if (tell)
+            beginResetModel();
+        groups_.clear();
+        loose_.clear();
+        for (size_t i = 0; i < itemGroup_.size(); ++i) {
+            itemGroup_[i] = -1;
+            loose_.push_back(static_cast<int>(i));
+        }
+        if (tell)
+            endResetModel();
+    }
 
   private:
     void BeginInsert(const QModelIndex& parent, int first, int last) {
@@ -256,6 +301,7 @@ class ListModel : public QAbstractItemModel {
     std::vector<int> itemGroup_;
     bool groupView_ = false;
     bool live_ = false;
+    bool resetting_ = false;
 };
 
 // Groups are top-level rows, entries are their children.
@@ -454,6 +500,11 @@ int QtListViewPeer::SelectedIndex() {
 }
 
 void QtListViewPeer::SetSelectedIndex(int itemIndex) {
+    if (model_->Resetting()) {
+        // The reset's end clears the selection: made then.
+        selectAfterUpdate_ = itemIndex;
+        return;
+    }
     if (itemIndex >= 0)
         Attach();
     if (!Attached())
@@ -467,6 +518,40 @@ void QtListViewPeer::SetSelectedIndex(int itemIndex) {
             index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         widget_->setCurrentIndex(index);
     }
+}
+
+void QtListViewPeer::ClearItems() {
+    model_->ClearItems();
+}
+
+void QtListViewPeer::ClearGroups() {
+    model_->ClearGroups();
+}
+
+void QtListViewPeer::BeginUpdate() {
+    keptScroll_ = Attached() ? widget_->verticalScrollBar()->value() : -1;
+    widget_->setUpdatesEnabled(false);
+    model_->BeginReset();
+}
+
+void QtListViewPeer::EndUpdate() {
+    model_->EndReset();
+    if (Attached()) {
+        // Groups are always open; the rows came without being told one by one.
+        widget_->expandAll();
+        if (selectAfterUpdate_ >= 0) {
+            // Selected where the user left the list, not scrolled to.
+            const bool autoScroll = widget_->hasAutoScroll();
+            widget_->setAutoScroll(false);
+            SetSelectedIndex(selectAfterUpdate_);
+            widget_->setAutoScroll(autoScroll);
+        }
+        if (keptScroll_ >= 0)
+            widget_->verticalScrollBar()->setValue(keptScroll_);
+    }
+    keptScroll_ = -1;
+    selectAfterUpdate_ = -1;
+    widget_->setUpdatesEnabled(true);
 }
 
 int QtListViewPeer::ItemOf(const QModelIndex& index) const {

@@ -170,6 +170,10 @@ void QtMenuItemPeer::Relabel() {
 
 QtPopupMenuPeer::QtPopupMenuPeer(TPopupMenu& menu) : root_(nullptr) {
     root_.SetPopupMenu(&menu);
+    // Hidden before a chosen entry's action runs, so the choice finds the
+    // menu closed.
+    QObject::connect(root_.Submenu(), &QMenu::aboutToShow, [&menu] { menu.Opened(); });
+    QObject::connect(root_.Submenu(), &QMenu::aboutToHide, [&menu] { menu.Closed(); });
 }
 
 QtPopupMenuPeer::~QtPopupMenuPeer() {

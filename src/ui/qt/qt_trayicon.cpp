@@ -320,6 +320,8 @@ class TrayHost : public QObject {
             return;
         if (readerWatcher_)
             readerWatcher_->removeWatchedService(reader);
+        if (readers_.isEmpty())
+            NoPanelMenuOpen();
         Changed();
     }
 
@@ -327,6 +329,14 @@ class TrayHost : public QObject {
         readers_.clear();
         if (readerWatcher_)
             readerWatcher_->setWatchedServices({});
+        NoPanelMenuOpen();
+    }
+
+    // A panel that goes, or comes anew, has no drawing of the menu open, even
+    // when it did not say that it closed one.
+    void NoPanelMenuOpen() {
+        if (menu_ && !MenuOf(*menu_)->isVisible())
+            menu_->Closed();
     }
 
     void UseXEmbed() {

@@ -70,7 +70,19 @@ void TrayMenuModel::Click(const void* node) {
     if (it == where_.end() || menuGone_)
         return;
     TMenuItem* item = it->second.item;
+    // A host closes its menu on a choice, whether or not it says so.
+    menu_.Closed();
     item->Choose();
+}
+
+void TrayMenuModel::Opened(bool open) {
+    if (menuGone_)
+        return;
+    if (open) {
+        menu_.Opened();
+    } else {
+        menu_.Closed();
+    }
 }
 
 void TrayMenuModel::LevelChanged(TMenuItem& parent) {

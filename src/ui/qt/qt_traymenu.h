@@ -23,6 +23,7 @@ class TrayMenuModel : public DBusMenuModel, public QtMenuObserver {
     const std::vector<DBusMenuEntry>& Level(const void* node) override;
     const DBusMenuEntry* Entry(const void* node) override;
     void Click(const void* node) override;
+    void Opened(bool open) override;
 
     void LevelChanged(TMenuItem& parent) override;
     void SubtreeGone(TMenuItem& item) override;

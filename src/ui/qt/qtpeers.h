@@ -108,6 +108,10 @@ class QtListViewPeer : public platform::ListViewPeer {
     void SetItemGroup(int itemIndex, int groupIndex) override;
     int SelectedIndex() override;
     void SetSelectedIndex(int itemIndex) override;
+    void ClearItems() override;
+    void ClearGroups() override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
 
     // The widget, with its model.
     QTreeView* Widget();
@@ -125,6 +129,8 @@ class QtListViewPeer : public platform::ListViewPeer {
     // Outlives the widget, which may go first with its window.
     std::unique_ptr<ListModel> model_;
     bool alignClient_ = false;
+    int keptScroll_ = -1;
+    int selectAfterUpdate_ = -1;
 };
 
 // Told of changes to a pop-up menu's tree, for those who show it elsewhere

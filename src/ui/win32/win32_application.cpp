@@ -2,6 +2,9 @@
 // the taskbar button and owns the forms, and the message loop.
 #include <objbase.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/seam.h"
 #include "ui/application.h"
 #include "ui/platform.h"
@@ -16,6 +19,46 @@ constexpr wchar_t kApplicationClass[] = L"HollowmereApplication";
 
 HWND applicationWindow = nullptr;
 int modalDepth = 0;
+
+// Sent to the application window to run what was posted.
+constexpr UINT kRunPosted = WM_APP + 1;
+
+struct LoopWait {
+    HANDLE handle;
+    std::function<void()> signalled;
+};
+std::vector<LoopWait> loopWaits;
+
+struct LoopTimer {
+    const void* key;
+    ULONGLONG due;
+    std::function<void()> run;
+};
+std::vector<LoopTimer> loopTimers;
+
+// Runs the timers whose moment has come; returns how long until the next
+// one, INFINITE without any.
+DWORD RunDueTimers() {
+    const ULONGLONG now = GetTickCount64();
+    std::vector<std::function<void()>> due;
+    for (auto it = loopTimers.begin(); it != loopTimers.end();) {
+        if (it->due <= now) {
+            due.push_back(std::move(it->run));
+            it = loopTimers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto& run : due)
+        run();
+    DWORD wait = INFINITE;
+    const ULONGLONG later = GetTickCount64();
+    for (const auto& timer : loopTimers) {
+        const ULONGLONG left = timer.due > later ? timer.due - later : 0;
+        wait = std::min<DWORD>(wait, static_cast<DWORD>(std::min<ULONGLONG>(left, INFINITE - 1)));
+    }
+    return wait;
+}
 
 int ShowCommandOfStartup() {
     STARTUPINFOW info = {};
@@ -66,6 +109,15 @@ LRESULT CALLBACK ApplicationProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
                 return 0;
             }
             break;
+        case kRunPosted:
+            if (auto* peer = reinterpret_cast<std::vector<std::function<void()>>*>(
+                    GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
+                auto work = std::move(*peer);
+                peer->clear();
+                for (auto& w : work)
+                    w();
+            }
+            return 0;
         case WM_QUERYENDSESSION:
             return TRUE;
         case WM_ENDSESSION:
@@ -104,6 +156,7 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
                             WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
                             0, 0, 0, 0, nullptr, nullptr, Instance(), nullptr);
         if (hwnd_) {
+            SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&posted_));
             CentreZeroSize(hwnd_);
             SetApplicationIcons(hwnd_);
             applicationWindow = hwnd_;
@@ -123,13 +176,35 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
     void Exec() override {
         MSG msg;
         while (!application_.Terminated()) {
-            if (GetMessageW(&msg, nullptr, 0, 0) <= 0)
+            if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT)
+                    break;
+                DispatchLoopMessage(msg);
+                continue;
+            }
+            const DWORD timeout = RunDueTimers();
+            if (application_.Terminated())
                 break;
-            DispatchLoopMessage(msg);
+            // Copied: what a signalled object runs may change the list.
+            std::vector<LoopWait> waits = loopWaits;
+            std::vector<HANDLE> handles;
+            for (const auto& wait : waits)
+                handles.push_back(wait.handle);
+            const DWORD count = static_cast<DWORD>(handles.size());
+            const DWORD woke = MsgWaitForMultipleObjectsEx(count, handles.data(), timeout,
+                                                           QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            if (woke >= WAIT_OBJECT_0 && woke < WAIT_OBJECT_0 + count)
+                waits[woke - WAIT_OBJECT_0].signalled();
         }
     }
 
     void Quit() override { PostQuitMessage(0); }
+
+    void Post(std::function<void()> work) override {
+        posted_.push_back(std::move(work));
+        if (posted_.size() == 1)
+            PostMessageW(hwnd_, kRunPosted, 0, 0);
+    }
 
     void ProcessMessages() override {
         MSG msg;
@@ -192,6 +267,7 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
     TApplication& application_;
     bool oleInitialized_ = false;
     HWND hwnd_ = nullptr;
+    std::vector<std::function<void()>> posted_;
 };
 
 }  // namespace
@@ -202,6 +278,25 @@ HWND ApplicationWindow() {
 
 int ModalDepth() {
     return modalDepth;
+}
+
+void AddLoopWait(HANDLE handle, std::function<void()> signalled) {
+    // MsgWaitForMultipleObjectsEx takes at most 63 besides the messages.
+    if (loopWaits.size() < MAXIMUM_WAIT_OBJECTS - 1)
+        loopWaits.push_back({handle, std::move(signalled)});
+}
+
+void RemoveLoopWait(HANDLE handle) {
+    std::erase_if(loopWaits, [handle](const LoopWait& wait) { return wait.handle == handle; });
+}
+
+void SetLoopTimer(const void* key, unsigned milliseconds, std::function<void()> due) {
+    ClearLoopTimer(key);
+    loopTimers.push_back({key, GetTickCount64() + milliseconds, std::move(due)});
+}
+
+void ClearLoopTimer(const void* key) {
+    std::erase_if(loopTimers, [key](const LoopTimer& timer) { return timer.key == key; });
 }
 
 // Counted by the form peers' modal loops.

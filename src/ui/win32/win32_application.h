@@ -36,6 +36,16 @@ void ShowFormsWithApplication();
 // its dialog-key handling first.
 void DispatchLoopMessage(MSG& msg);
 
+// Kernel objects that the application's own loop waits for beside its
+// messages (never a modal loop: a box or a menu that is open holds what they
+// start back). `signalled` runs from the loop each time one is.
+void AddLoopWait(HANDLE handle, std::function<void()> signalled);
+void RemoveLoopWait(HANDLE handle);
+// `due` runs from the application's own loop `milliseconds` from now; set
+// again under the same key, the moment moves; cleared, it is dropped.
+void SetLoopTimer(const void* key, unsigned milliseconds, std::function<void()> due);
+void ClearLoopTimer(const void* key);
+
 // How many modal loops are running; the form peers count theirs.
 int ModalDepth();
 void EnterModal();

@@ -11,6 +11,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace hm::ui::win32 {
@@ -101,7 +102,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
         groupIndex = std::clamp(groupIndex, 0, static_cast<int>(groups_.size()));
         groups_.insert(groups_.begin() + groupIndex, Group{nextGroupId_++, std::u16string(header)});
         if (hwnd_) {
-            BeginUpdate();
+            HoldRedraw();
             InsertGroup(groupIndex);
         }
     }
@@ -129,7 +130,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
             // each instead of two.
             itemGroups_.insert(itemGroups_.begin() + itemIndex, -1);
             if (hwnd_)
-                BeginUpdate();
+                HoldRedraw();
             return;
         }
         Flush();
@@ -152,7 +153,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
         itemGroups_[static_cast<size_t>(itemIndex)] = groupIndex;
         if (!hwnd_ || itemIndex >= inserted_)
             return;
-        BeginUpdate();
+        HoldRedraw();
         LVITEMW item = {};
         item.mask = LVIF_GROUPID;
         item.iItem = itemIndex;
@@ -183,7 +184,51 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
         select.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
         SendMessageW(hwnd_, LVM_SETITEMSTATE, static_cast<WPARAM>(itemIndex),
                      reinterpret_cast<LPARAM>(&select));
-        SendMessageW(hwnd_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(itemIndex), FALSE);
+        // Within an update the list goes back to where the user left it.
+        if (!keptTop_)
+            SendMessageW(hwnd_, LVM_ENSUREVISIBLE, static_cast<WPARAM>(itemIndex), FALSE);
+    }
+
+    void ClearItems() override {
+        if (hwnd_) {
+            HoldRedraw();
+            SendMessageW(hwnd_, LVM_DELETEALLITEMS, 0, 0);
+        }
+        itemGroups_.clear();
+        inserted_ = 0;
+    }
+
+    void ClearGroups() override {
+        if (hwnd_) {
+            HoldRedraw();
+            SendMessageW(hwnd_, LVM_REMOVEALLGROUPS, 0, 0);
+        }
+        groups_.clear();
+        for (int& group : itemGroups_)
+            group = -1;
+    }
+
+    void BeginUpdate() override {
+        keptTop_.reset();
+        if (!hwnd_)
+            return;
+        Flush();
+        keptTop_ = FirstItemTop();
+        HoldRedraw();
+    }
+
+    void EndUpdate() override {
+        if (!hwnd_)
+            return;
+        Flush();
+        // Scrolled back by as much as the first entry had moved up; the
+        // control rounds to whole lines and stops at the end of the list.
+        if (keptTop_) {
+            if (const auto top = FirstItemTop(); top && *top > *keptTop_)
+                SendMessageW(hwnd_, LVM_SCROLL, 0, *top - *keptTop_);
+        }
+        keptTop_.reset();
+        ReleaseRedraw();
     }
 
     // ---- From the form ----
@@ -223,7 +268,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
             return DefWindowProcW(hwnd, message, wParam, lParam);
         const WNDPROC base = peer->base_;
         if (message == EndUpdateMessage()) {
-            peer->EndUpdate();
+            peer->ReleaseRedraw();
             return 0;
         }
         if (message == WM_NCDESTROY) {
@@ -271,7 +316,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
         Place();
 
         // What was set before the list had a window.
-        BeginUpdate();
+        HoldRedraw();
         for (int c = 0; c < static_cast<int>(columnWidths_.size()); ++c)
             InsertColumn(c);
         SendMessageW(hwnd_, LVM_ENABLEGROUPVIEW, groupView_, 0);
@@ -305,15 +350,15 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
 
     // Drawing and scroll bars wait until the program is back in its message
     // loop: a catalogue of thousands of entries is filled in one go.
-    void BeginUpdate() {
-        if (updating_)
+    void HoldRedraw() {
+        if (updating_ || !hwnd_)
             return;
         updating_ = true;
         SendMessageW(hwnd_, WM_SETREDRAW, FALSE, 0);
         PostMessageW(hwnd_, EndUpdateMessage(), 0, 0);
     }
 
-    void EndUpdate() {
+    void ReleaseRedraw() {
         if (!updating_ || !hwnd_)
             return;
         Flush();
@@ -321,6 +366,16 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
         SendMessageW(hwnd_, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(hwnd_, nullptr, TRUE);
         RefillColumns();
+    }
+
+    // Where the first entry stands in the client area: above it (negative)
+    // by as much as the list is scrolled.
+    std::optional<int> FirstItemTop() const {
+        RECT r = {};
+        r.left = LVIR_BOUNDS;
+        if (!SendMessageW(hwnd_, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r)))
+            return std::nullopt;
+        return static_cast<int>(r.top);
     }
 
     int ControlColumnCount() const {
@@ -344,7 +399,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
         if (width == kFillWidth) {
             // Worked out from the client width, which is only right once the
             // scroll bars are up to date.
-            EndUpdate();
+            ReleaseRedraw();
             refilling_ = true;
             SendMessageW(hwnd_, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(column),
                          MAKELPARAM(LVSCW_AUTOSIZE_USEHEADER, 0));
@@ -418,6 +473,7 @@ class Win32ListViewPeer : public platform::ListViewPeer, public ChildPeer {
     }
 
     TListView& view_;
+    std::optional<int> keptTop_;
     HWND hwnd_ = nullptr;
     WNDPROC base_ = nullptr;
     RECT bounds_ = {};

@@ -279,7 +279,9 @@ void TrackMenu(TPopupMenu& menu, HWND owner, POINT at) {
     HMENU handle = MenuOf(menu);
     if (!handle)
         return;
+    menu.Opened();
     TrackPopupMenu(handle, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr);
+    menu.Closed();
     // Lets the menu close properly when the user clicks elsewhere next time.
     PostMessageW(owner, WM_NULL, 0, 0);
 }

@@ -551,13 +551,16 @@ bool DBusMenuExporter::HandleEvent(int id, const QString& eventId) {
     const void* node = NodeOf(id);
     if (!node)
         return false;
-    if (node == model_.Root())
+    if (node == model_.Root()) {
+        if (eventId == QLatin1String("opened") || eventId == QLatin1String("closed"))
+            model_.Opened(eventId == QLatin1String("opened"));
         return true;
+    }
     const DBusMenuEntry* entry = model_.Entry(node);
     if (!entry)
         return false;
     if (eventId != QLatin1String("clicked"))
-        return true;  // hovered, opened, closed: nothing to do
+        return true;  // hovered, a submenu opened or closed: nothing to do
     if (entry->separator || entry->submenu || !entry->enabled || !entry->visible)
         return true;
     // After the reply: what the entry does may open a window or a box with

@@ -48,6 +48,8 @@ class DBusMenuModel {
     virtual const DBusMenuEntry* Entry(const void* node) = 0;
     // The user chose the entry (a leaf). Runs after the call was answered.
     virtual void Click(const void* node) = 0;
+    // A host says that it opened or closed its drawing of the whole menu.
+    virtual void Opened(bool open) { (void)open; }
 };
 
 // The properties of one entry that an answer carries, written straight into

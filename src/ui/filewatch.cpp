@@ -1,0 +1,101 @@
+#include "ui/filewatch.h"
+
+#include <algorithm>
+
+#include "ui/application.h"
+#include "ui/platform.h"
+
+namespace hm::ui {
+
+TFileWatch::TFileWatch(TComponent* AOwner)
+    : TComponent(AOwner), peer_(platform::CreateFileWatchPeer(*this)) {}
+
+TFileWatch::~TFileWatch() {
+    if (Application)
+        Application->CancelWhenQuiet(this);
+}
+
+void TFileWatch::SetFiles(std::vector<std::u16string> files) {
+    files_ = std::move(files);
+    stamps_.clear();
+    for (const auto& file : files_)
+        stamps_.push_back(os::StampOf(file));
+    Rewatch();
+}
+
+void TFileWatch::Settled() {
+    if (Application) {
+        Application->RunWhenQuiet(this, [this] { Check(); });
+    } else {
+        Check();
+    }
+}
+
+void TFileWatch::Check() {
+    // A folder on the way may have come or gone, and a file replaced by a
+    // rename is a new file to the system: watch afresh each time.
+    Rewatch();
+    bool changed = false;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        os::FileStamp now = os::StampOf(files_[i]);
+        if (now != stamps_[i]) {
+            stamps_[i] = now;
+            changed = true;
+        }
+    }
+    if (changed)
+        Fire(OnChange, this);
+}
+
+void TFileWatch::Rewatch() {
+    std::vector<std::u16string> folders;
+    std::vector<std::u16string> present;
+    for (size_t i = 0; i < files_.size(); ++i) {
+        std::u16string folder = WatchedFolderOf(files_[i]);
+        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+        if (stamps_[i].exists)
+            present.push_back(files_[i]);
+    }
+    peer_->Watch(folders, present);
+}
+
+namespace {
+
+bool IsSeparator(char16_t c) {
+#ifdef _WIN32
+    return c == u'\\' || c == u'/';
+#else
+    return c == u'/';
+#endif
+}
+
+// The folder that holds `path`; empty at the top.
+std::u16string Above(const std::u16string& path) {
+    size_t end = path.size();
+    while (end > 0 && IsSeparator(path[end - 1]))
+        --end;
+    while (end > 0 && !IsSeparator(path[end - 1]))
+        --end;
+    if (end == 0)
+        return {};
+    // Keeps the separator of a root ("/", "C:\"), drops any other.
+    size_t cut = end;
+    while (cut > 1 && IsSeparator(path[cut - 2]))
+        --cut;
+    const bool root = cut == 1 || (cut >= 2 && path[cut - 2] == u':');
+    std::u16string folder = path.substr(0, root ? cut : cut - 1);
+    return folder == path ? std::u16string() : folder;
+}
+
+}  // namespace
+
+std::u16string TFileWatch::WatchedFolderOf(const std::u16string& file) {
+    for (std::u16string folder = Above(file); !folder.empty(); folder = Above(folder)) {
+        if (os::IsFolder(folder))
+            return folder;
+    }
+    return {};
+}
+
+}  // namespace hm::ui

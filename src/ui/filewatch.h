@@ -1,0 +1,55 @@
+// Watching files that the user edits while the program runs.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/os.h"
+#include "ui/component.h"
+
+namespace hm::ui {
+
+namespace platform {
+class FileWatchPeer;
+}
+
+// Raises OnChange when one of its files was written, replaced, created or
+// deleted: once a burst of changes has settled, and only when a file is no
+// longer as it was when last looked at (other files in the same folders do
+// not count). The wait is part of the event loop; nothing runs while nothing
+// changes. While a modal box or a pop-up menu is open, OnChange waits until
+// the last of them closed.
+class TFileWatch : public TComponent {
+  public:
+    explicit TFileWatch(TComponent* AOwner);
+    ~TFileWatch() override;
+
+    const std::vector<std::u16string>& Files() const { return files_; }
+    // Watches these files (absent ones too: their coming counts) and takes
+    // their state now, so what is read after this call is what counts as
+    // seen. An empty list watches nothing.
+    void SetFiles(std::vector<std::u16string> files);
+
+    TNotifyEvent OnChange;
+
+    // What the peer reports: something changed where the files live, and
+    // then nothing for a moment.
+    void Settled();
+
+    // The folder whose changes tell of a file's coming and going: its own
+    // folder, or the nearest one above that exists. Empty when none does.
+    static std::u16string WatchedFolderOf(const std::u16string& file);
+
+    platform::FileWatchPeer& Peer() { return *peer_; }
+
+  private:
+    void Rewatch();
+    void Check();
+
+    std::unique_ptr<platform::FileWatchPeer> peer_;
+    std::vector<std::u16string> files_;
+    std::vector<os::FileStamp> stamps_;
+};
+
+}  // namespace hm::ui

@@ -1,0 +1,287 @@
+// The main window picks up edits of its command file while it runs: real
+// files beside the test program, the system's file notifications, a real
+// Qt window and menu.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeView>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/UnitMain.h"
+#include "core/messages.h"
+#include "core/ustring.h"
+#include "guitest.h"
+#include "mainform_fixture.h"
+#include "testsupport.h"
+#include "ui/qt/qtpeers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hm::test::Shown;
+using hm::ui::Application;
+
+std::vector<Shown> AsMenu(std::vector<Shown> list) {
+    for (Shown& group : list)
+        group.submenu = !group.entries.empty();
+    return list;
+}
+
+// A catalogue of `count` entries in one section, "/e0" to "/e<count-1>".
+std::string Numbered(const char* section, int count) {
+    std::string text = std::string("[") + section + "]\n";
+    for (int i = 0; i < count; ++i)
+        text += "/e" + std::to_string(i) + "=Entry " + std::to_string(i) + "\n";
+    return text;
+}
+
+class Reload : public hm::test::MainFormFixture {
+  protected:
+    // Starts the window on these bytes (nullptr: no file; with folder
+    // false, no ini folder either) and counts its reloads from then on.
+    void StartOn(const char* bytes, bool folder = true) {
+        fs::remove_all(IniDir());
+        if (folder)
+            fs::create_directories(IniDir());
+        if (bytes)
+            hm::test::WriteBytes(CommandFile(), bytes);
+        Application->CreateForm(form_);
+        auto load = form_->CommandFileWatch->OnChange;
+        form_->CommandFileWatch->OnChange = [this, load](hm::ui::TObject* sender) {
+            ++reloads_;
+            load(sender);
+        };
+    }
+    void Show() {
+        form_->ShowFirstTime();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    }
+    QWidget* Window() { return hm::ui::qt::WindowOf(*form_); }
+    QTreeView* Tree() { return hm::ui::qt::WidgetOf(*form_->ListViewCommands); }
+    std::vector<Shown> List() { return hm::test::ListContents(*form_->ListViewCommands); }
+    bool ListIs(const std::vector<Shown>& expected) {
+        return hm::test::WaitFor([&] { return List() == expected; });
+    }
+    // Saved the way editors do: a new file renamed over the old one.
+    void Save(const std::string& bytes) {
+        hm::test::WriteBytes(IniDir() / "command.ini.new", bytes);
+        fs::rename(IniDir() / "command.ini.new", CommandFile());
+    }
+
+    hm::test::Recorder recorder_;
+    int reloads_ = 0;
+};
+
+struct EditCase {
+    const char* name;
+    const char* before;  // nullptr: no file
+    bool folder;         // whether the ini folder is there at the start
+    std::function<void(const fs::path& file)> edit;
+    std::vector<Shown> list;
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Edits : public Reload, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(Edits, TheListAndTheTrayMenuShowTheNewCatalogue) {
+    const EditCase& c = GetParam();
+    StartOn(c.before, c.folder);
+    Show();
+    c.edit(CommandFile());
+    ASSERT_TRUE(ListIs(c.list)) << ::testing::PrintToString(List());
+    EXPECT_EQ(hm::test::MenuContents(*form_->PopupMenu1), AsMenu(c.list));
+    if (std::getenv("HM_SNI_WATCHER")) {
+        // What a panel reads after the LayoutUpdated it was sent.
+        const auto read = hm::test::TrayMenuOverDBus(*form_->TrayIcon1);
+        ASSERT_TRUE(read) << "no watcher took the icon";
+        EXPECT_EQ(*read, AsMenu(c.list));
+    }
+    EXPECT_EQ(reloads_, 1);
+    EXPECT_TRUE(recorder_.boxes.empty());
+}
+
+const EditCase kEdits[] = {
+    {"SavedInPlace",
+     "[Old]\n/old=Old\n",
+     true,
+     [](const fs::path& f) { hm::test::WriteBytes(f, "[New]\n/new=New\n/more=More\n"); },
+     {{u"New", {u"New - /new", u"More - /more"}}}},
+    {"ReplacedByRename",
+     "[Old]\n/old=Old\n",
+     true,
+     [](const fs::path& f) {
+         hm::test::WriteBytes(f.parent_path() / ".command.ini.swp", "[New]\n/new=New\n");
+         fs::rename(f.parent_path() / ".command.ini.swp", f);
+     },
+     {{u"New", {u"New - /new"}}}},
+    {"Deleted", "[Old]\n/old=Old\n", true, [](const fs::path& f) { fs::remove(f); }, {}},
+    {"EmptiedInPlace",
+     "[Old]\n/old=Old\n",
+     true,
+     [](const fs::path& f) { hm::test::WriteBytes(f, ""); },
+     {}},
+    {"Created",
+     nullptr,
+     true,
+     [](const fs::path& f) { hm::test::WriteBytes(f, "[New]\n/new=New\n"); },
+     {{u"New", {u"New - /new"}}}},
+    {"CreatedWithItsFolder",
+     nullptr,
+     false,
+     [](const fs::path& f) {
+         fs::create_directories(f.parent_path());
+         hm::test::WriteBytes(f, "[New]\n/new=New\n");
+     },
+     {{u"New", {u"New - /new"}}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Edits, ::testing::ValuesIn(kEdits),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Reload, ABurstOfWritesGivesOneReloadOfTheLast) {
+    StartOn("[Old]\n/old=Old\n");
+    Show();
+    // Written without the loop running in between, as fast as a script
+    // does: however the notifications are grouped, they settle once.
+    for (int i = 1; i <= 50; ++i) {
+        hm::test::WriteBytes(CommandFile(), Numbered("Burst", i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    std::vector<std::u16string> last;
+    for (int i = 0; i < 50; ++i)
+        last.push_back(u"Entry " + hm::FromUtf8(std::to_string(i)) + u" - /e" +
+                       hm::FromUtf8(std::to_string(i)));
+    ASSERT_TRUE(ListIs({{u"Burst", last}}));
+    // The next edit is the sync point: had the burst left a second reload
+    // behind, it would have run before this one.
+    Save("[After]\n/after=After\n");
+    ASSERT_TRUE(ListIs({{u"After", {u"After - /after"}}}));
+    EXPECT_EQ(reloads_, 2);
+}
+
+void PutSocketAt(const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(path.native().size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+}
+
+TEST_F(Reload, AFileThatCannotBeReadIsReportedOncePerChange) {
+    StartOn("[Old]\n/old=Old\n");
+    Show();
+    // Something that is there but cannot be opened, even by root.
+    fs::remove(CommandFile());
+    PutSocketAt(CommandFile());
+    ASSERT_TRUE(hm::test::WaitFor([&] { return !recorder_.boxes.empty(); }));
+    ASSERT_EQ(recorder_.boxes.size(), 1u);
+    const std::u16string path = hm::PathFromNative(CommandFile().native());
+    EXPECT_EQ(recorder_.boxes[0].text,
+              hm::FileOpenErrorMessage(path, u"No such device or address"));
+    EXPECT_EQ(recorder_.boxes[0].icon, hm::ui::TMsgDlgIcon::Error);
+    EXPECT_TRUE(List().empty());
+    EXPECT_TRUE(hm::test::MenuContents(*form_->PopupMenu1).empty());
+
+    // Other files in the folder change: the socket did not, so no new box.
+    hm::test::WriteBytes(IniDir() / "notes.txt", "x");
+    fs::remove(CommandFile());
+    Save("[Fixed]\n/fixed=Fixed\n");
+    ASSERT_TRUE(ListIs({{u"Fixed", {u"Fixed - /fixed"}}}));
+    EXPECT_EQ(recorder_.boxes.size(), 1u);
+}
+
+TEST_F(Reload, AnEditWhileTheTrayMenuIsOpenWaitsUntilItClosed) {
+    StartOn("[Old]\n/old=Old\n");
+    Show();
+    QMenu* menu = hm::ui::qt::MenuOf(*form_->PopupMenu1);
+    menu->popup(QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    const QList<QAction*> actions = menu->actions();
+
+    Save("[New]\n/new=New\n");
+    ASSERT_TRUE(
+        hm::test::WaitFor([&] { return Application->WaitsForQuiet(form_->CommandFileWatch); }));
+    EXPECT_EQ(List(), (std::vector<Shown>{{u"Old", {u"Old - /old"}}}));
+    EXPECT_EQ(menu->actions(), actions) << "the open menu keeps its entries";
+
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(ListIs({{u"New", {u"New - /new"}}}));
+    EXPECT_EQ(reloads_, 1);
+}
+
+TEST_F(Reload, AnEditWhileAPanelShowsTheMenuWaitsUntilThePanelClosedIt) {
+    if (!std::getenv("HM_SNI_WATCHER"))
+        GTEST_SKIP() << "needs a StatusNotifierItem watcher";
+    StartOn("[Old]\n/old=Old\n");
+    Show();
+    ASSERT_TRUE(hm::test::WaitFor([&] { return form_->TrayIcon1->Shown(); }));
+    ASSERT_TRUE(hm::test::TrayMenuOpenedOverDBus(*form_->TrayIcon1, true));
+    Save("[New]\n/new=New\n");
+    ASSERT_TRUE(
+        hm::test::WaitFor([&] { return Application->WaitsForQuiet(form_->CommandFileWatch); }));
+    EXPECT_EQ(hm::test::TrayMenuOverDBus(*form_->TrayIcon1), AsMenu({{u"Old", {u"Old - /old"}}}));
+
+    ASSERT_TRUE(hm::test::TrayMenuOpenedOverDBus(*form_->TrayIcon1, false));
+    ASSERT_TRUE(ListIs({{u"New", {u"New - /new"}}}));
+    EXPECT_EQ(hm::test::TrayMenuOverDBus(*form_->TrayIcon1), AsMenu({{u"New", {u"New - /new"}}}));
+}
+
+TEST_F(Reload, TheWindowStaysAsItWasPlacedScrolledAndSelected) {
+    StartOn(Numbered("Many", 300).c_str());
+    Show();
+    Window()->resize(500, 400);
+    Window()->move(60, 50);
+    ASSERT_TRUE(hm::test::WaitFor([&] { return Window()->size() == QSize(500, 400); }));
+    const QRect frame = Window()->geometry();
+    auto& items = form_->ListViewCommands->Items();
+    items[120]->SetSelected(true);
+    Tree()->verticalScrollBar()->setValue(Tree()->verticalScrollBar()->maximum() / 2);
+    const int scrolled = Tree()->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    // One more group at the end; everything above it the same.
+    Save(Numbered("Many", 300) + "[More]\n/more=More\n");
+    ASSERT_TRUE(hm::test::WaitFor([&] { return List().size() == 2; }));
+    EXPECT_TRUE(Window()->isVisible());
+    EXPECT_EQ(Window()->geometry(), frame);
+    EXPECT_EQ(Tree()->verticalScrollBar()->value(), scrolled);
+    auto* selected = static_cast<hm::app::TCommandListItem*>(form_->ListViewCommands->Selected());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->CommandText, u"/e120");
+    // And the group of the new end is open like the others.
+    EXPECT_TRUE(Tree()->isExpanded(Tree()->model()->index(1, 0)));
+}
+
+TEST_F(Reload, AWindowHiddenToTheTrayStaysHidden) {
+    StartOn("[Old]\n/old=Old\n");
+    Show();
+    if (!Application->HasReachableTrayIcon())
+        GTEST_SKIP() << "no notification area to hide to";
+    Application->Minimize();
+    ASSERT_TRUE(hm::test::WaitFor([&] { return !Window()->isVisible(); }));
+    Save("[New]\n/new=New\n");
+    ASSERT_TRUE(ListIs({{u"New", {u"New - /new"}}}));
+    EXPECT_FALSE(Window()->isVisible());
+    EXPECT_TRUE(Application->Minimized());
+    Application->Restore();
+}
+
+}  // namespace

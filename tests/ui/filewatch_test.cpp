@@ -1,0 +1,186 @@
+// The file watch's rules on the null peers, with real files: what it asks
+// the system to watch, which changes count, and how a change waits while
+// the user has a box or a menu open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "testsupport.h"
+#include "ui/application.h"
+#include "ui/filewatch.h"
+#include "ui/menus.h"
+#include "ui/messagebox.h"
+#include "ui/null/null_peers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace hm::ui;
+namespace null = hm::ui::null;
+
+std::u16string P(const fs::path& path) {
+    return path.u16string();
+}
+
+class FileWatch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        watch_->OnChange = [this](TObject* sender) {
+            EXPECT_EQ(sender, watch_);
+            ++changes_;
+        };
+    }
+    void TearDown() override {
+        delete owner_;
+        SetMessageBoxHook(nullptr);
+    }
+
+    fs::path File() const { return dir_ / "ini" / "command.ini"; }
+
+    hm::test::TempDir dir_;
+    TComponent* owner_ = new TComponent(nullptr);
+    TFileWatch* watch_ = new TFileWatch(owner_);
+    int changes_ = 0;
+};
+
+TEST_F(FileWatch, WatchesTheNearestFolderThatExistsAndTheFilesThatDo) {
+    fs::create_directories(dir_ / "ini");
+    hm::test::WriteBytes(File(), "[a]\n");
+    const fs::path missing = dir_ / "config" / "hollowmere" / "command.ini";
+    watch_->SetFiles({P(File()), P(missing), P(dir_ / "ini" / "other.ini")});
+    const null::WatchedPlaces places = null::WatchedPlacesOf(*watch_);
+    // ini/ serves two files once; config/hollowmere/ is not there, nor is
+    // config/, so their coming shows in the temporary folder itself.
+    EXPECT_EQ(places.folders, (std::vector<std::u16string>{P(dir_ / "ini"), P(dir_.path())}));
+    EXPECT_EQ(places.files, (std::vector<std::u16string>{P(File())}));
+
+    // Once the folder is made, the next look watches it instead.
+    fs::create_directories(missing.parent_path());
+    watch_->Settled();
+    EXPECT_EQ(null::WatchedPlacesOf(*watch_).folders,
+              (std::vector<std::u16string>{P(dir_ / "ini"), P(missing.parent_path())}));
+    EXPECT_EQ(changes_, 0) << "a folder is no change of a file";
+}
+
+struct ChangeCase {
+    const char* name;
+    bool startsPresent;
+    std::function<void(const fs::path& file)> change;
+    int changes;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FileChanges : public FileWatch, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(FileChanges, CountOnceEachWhenTheFileIsNoLongerAsItWas) {
+    const ChangeCase& c = GetParam();
+    fs::create_directories(dir_ / "ini");
+    if (c.startsPresent)
+        hm::test::WriteBytes(File(), "[a]\nx=1\n");
+    watch_->SetFiles({P(File())});
+    c.change(File());
+    watch_->Settled();
+    EXPECT_EQ(changes_, c.changes);
+    // Looked at again with nothing new: no second report of the same change.
+    watch_->Settled();
+    EXPECT_EQ(changes_, c.changes);
+}
+
+const ChangeCase kChanges[] = {
+    {"SavedInPlace", true, [](const fs::path& f) { hm::test::WriteBytes(f, "[a]\nx=1\ny=2\n"); },
+     1},
+    {"ReplacedByRename", true,
+     [](const fs::path& f) {
+         hm::test::WriteBytes(f.parent_path() / "command.ini.tmp", "[b]\n");
+         fs::rename(f.parent_path() / "command.ini.tmp", f);
+     },
+     1},
+    {"Deleted", true, [](const fs::path& f) { fs::remove(f); }, 1},
+    {"Created", false, [](const fs::path& f) { hm::test::WriteBytes(f, "[a]\n"); }, 1},
+    {"OtherFileInTheSameFolder", true,
+     [](const fs::path& f) { hm::test::WriteBytes(f.parent_path() / "notes.txt", "x"); }, 0},
+    {"StillAbsent", false, [](const fs::path&) {}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileChanges, ::testing::ValuesIn(kChanges),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(FileWatch, AChangeWaitsWhileAMenuIsOpenAndRunsOnceAfterItClosed) {
+    fs::create_directories(dir_ / "ini");
+    watch_->SetFiles({P(File())});
+    auto* menu = new TPopupMenu(owner_);
+    menu->Opened();
+    hm::test::WriteBytes(File(), "[a]\n");
+    watch_->Settled();
+    watch_->Settled();
+    EXPECT_EQ(changes_, 0);
+    EXPECT_TRUE(Application->Busy());
+    menu->Closed();
+    // Not from inside the menu's closing: from the loop.
+    EXPECT_EQ(changes_, 0);
+    Application->ProcessMessages();
+    EXPECT_EQ(changes_, 1);
+    EXPECT_FALSE(Application->Busy());
+}
+
+TEST_F(FileWatch, AChangeDuringTheErrorBoxOfTheLastOneWaitsForTheBoxToClose) {
+    fs::create_directories(dir_ / "ini");
+    watch_->SetFiles({P(File())});
+    int boxes = 0;
+    SetMessageBoxHook([&](const MessageBoxRequest&) {
+        ++boxes;
+        // The user fixes the file while the box stands.
+        hm::test::WriteBytes(File(), "[fixed]\n");
+        watch_->Settled();
+        EXPECT_EQ(changes_, 1) << "no second handler inside the box";
+    });
+    watch_->OnChange = [&](TObject*) {
+        ++changes_;
+        if (changes_ == 1)
+            MessageBox({0, u"cannot read", u"Hollowmere", TMsgDlgIcon::Error});
+    };
+    hm::test::WriteBytes(File(), "[broken]\n");
+    watch_->Settled();
+    EXPECT_EQ(boxes, 1);
+    Application->ProcessMessages();
+    EXPECT_EQ(changes_, 2);
+    EXPECT_EQ(boxes, 1);
+}
+
+TEST_F(FileWatch, AWatchThatGoesWhileItsChangeWaitsLeavesNothingBehind) {
+    fs::create_directories(dir_ / "ini");
+    watch_->SetFiles({P(File())});
+    auto* menu = new TPopupMenu(owner_);
+    menu->Opened();
+    hm::test::WriteBytes(File(), "[a]\n");
+    watch_->Settled();
+    delete watch_;
+    menu->Closed();
+    Application->ProcessMessages();
+    EXPECT_EQ(changes_, 0);
+}
+
+TEST(FileWatchFolders, TheFolderAboveIsFoundUpToTheRoot) {
+    hm::test::TempDir dir;
+    fs::create_directories(dir / "a");
+    struct {
+        fs::path file;
+        fs::path folder;
+    } cases[] = {
+        {dir / "a" / "command.ini", dir / "a"},
+        {dir / "a" / "b" / "c" / "command.ini", dir / "a"},
+        {dir / "gone" / "command.ini", dir.path()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TFileWatch::WatchedFolderOf(P(c.file)), P(c.folder)) << c.file;
+    EXPECT_EQ(TFileWatch::WatchedFolderOf(u""), u"");
+}
+
+}  // namespace
