@@ -8,7 +8,9 @@
 //   startup_bench [runs [earlier-startup_app]]
 //       runs: default 30; QT_QPA_PLATFORM decides the display, offscreen
 //       unless set. earlier-startup_app: a startup_app built from other code,
-//       run in the same rounds against the same floors.
+//       run in the same rounds against the same floors. With
+//       HM_STARTUP_TRAY_FLOOR set, Hollowmere is measured against floors that
+//       show Qt's own tray icon and menu too (run it with a watcher).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -120,15 +122,34 @@ int main(int argc, char** argv) {
          {}},
         {"Hollowmere, 5,000 entries", Place(root, "big", self / "startup_app", 5000), 2, {}, {}},
     };
+    // With a StatusNotifierItem watcher on the bus, the floor that also shows
+    // Qt's own tray icon and menu: what the program is measured against there.
+    if (getenv("HM_STARTUP_TRAY_FLOOR")) {
+        programs.push_back({"Qt floor with its tray icon, empty",
+                            Place(root, "tray-empty", self / "startup_floor_tray", 0),
+                            programs.size(),
+                            {},
+                            {}});
+        programs[1].floor = programs.size() - 1;
+        programs.push_back({"Qt floor with its tray icon, 5,000 lines",
+                            Place(root, "tray-big", self / "startup_floor_tray", 5000),
+                            programs.size(),
+                            {},
+                            {}});
+        programs[3].floor = programs.size() - 1;
+    }
     if (argc > 2) {
         const fs::path earlier = fs::absolute(argv[2]);
         programs.push_back({"earlier build, empty catalogue",
                             Place(root, "earlier-empty", earlier, 0),
-                            0,
+                            programs[1].floor,
                             {},
                             {}});
-        programs.push_back(
-            {"earlier build, 5,000 entries", Place(root, "earlier-big", earlier, 5000), 2, {}, {}});
+        programs.push_back({"earlier build, 5,000 entries",
+                            Place(root, "earlier-big", earlier, 5000),
+                            programs[3].floor,
+                            {},
+                            {}});
     }
     for (auto& p : programs)
         RunOnce(p.exe);  // warm the caches

@@ -173,7 +173,7 @@ class TrayHost : public QObject {
         content.iconThemePath = InstalledIconThemePath();
         if (!content.iconThemePath.isEmpty())
             content.iconName = QStringLiteral("hollowmere");
-        content.pixmaps = IconPixmaps();
+        content.pixmaps = &IconPixmaps;
         content.menuPath = menu_ ? kMenuPath : QString();
         StatusNotifierItem::Actions actions;
         actions.activate = [this](int, int) {

@@ -137,6 +137,12 @@ QString StatusNotifierItem::TakeActivationToken() {
     return std::exchange(token_, QString());
 }
 
+const QList<SniPixmap>& StatusNotifierItem::Pixmaps() const {
+    if (!pixmaps_)
+        pixmaps_ = content_.pixmaps ? content_.pixmaps() : QList<SniPixmap>();
+    return *pixmaps_;
+}
+
 QVariantMap StatusNotifierItem::Properties() const {
     const QList<SniPixmap> none;
     return {
@@ -151,7 +157,7 @@ QVariantMap StatusNotifierItem::Properties() const {
              content_.menuPath.isEmpty() ? QStringLiteral("/NO_DBUSMENU") : content_.menuPath))},
         {QStringLiteral("ItemIsMenu"), false},
         {QStringLiteral("IconName"), content_.iconName},
-        {QStringLiteral("IconPixmap"), QVariant::fromValue(content_.pixmaps)},
+        {QStringLiteral("IconPixmap"), QVariant::fromValue(Pixmaps())},
         {QStringLiteral("OverlayIconName"), QString()},
         {QStringLiteral("OverlayIconPixmap"), QVariant::fromValue(none)},
         {QStringLiteral("AttentionIconName"), QString()},

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace hm::ui::qt {
 
@@ -45,7 +46,9 @@ class StatusNotifierItem : public QDBusVirtualObject {
         // empty when the program is not installed with its icon.
         QString iconName;
         QString iconThemePath;
-        QList<SniPixmap> pixmaps;
+        // Made on the first read of the properties, not at start-up:
+        // decoding the icon's sizes costs more than the rest of the item.
+        std::function<QList<SniPixmap>()> pixmaps;
         // The object path of the menu, empty for none.
         QString menuPath;
     };
@@ -79,8 +82,10 @@ class StatusNotifierItem : public QDBusVirtualObject {
   private:
     QVariantMap Properties() const;
     void Later(std::function<void()> action);
+    const QList<SniPixmap>& Pixmaps() const;
 
     Content content_;
+    mutable std::optional<QList<SniPixmap>> pixmaps_;
     Actions actions_;
     QDBusConnection bus_;
     bool published_ = false;
