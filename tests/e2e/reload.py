@@ -4,11 +4,13 @@ restart, read from outside: the list through the accessibility bus (AT-SPI),
 the tray menu over D-Bus as a panel reads it, both compared with what
 hollowmere-ini says the same file offers.
 
-    reload.py <hollowmere> <hollowmere-ini> <fake_sni_watcher.py>
+    reload.py <hollowmere> <hollowmere-ini> <fake_sni_watcher.py> [<cmake> <build dir>]
 
 Run it on a session bus and an X display of its own (dbus-run-session,
 tools/with-xvfb.sh); it starts the accessibility bus, a panel's watcher and
-host, and the program."""
+host, and the program. With cmake and the build folder, it also installs the
+build into a scratch root and checks that the installed program takes up the
+user's own catalogue as it appears and goes."""
 import os
 import shutil
 import socket
@@ -122,9 +124,9 @@ def close_box(box):
 
 # ---- What the program should show: the checker's view ----
 
-def checker_view():
+def checker_view(path=None):
     """[(group, [captions])] that hollowmere-ini says the file gives."""
-    out = subprocess.run([CHECKER, command_ini], capture_output=True, text=True)
+    out = subprocess.run([CHECKER, path or command_ini], capture_output=True, text=True)
     if out.returncode != 0:
         return None
     lines = out.stdout.split("CATALOGUE\n", 1)[1].splitlines()
@@ -151,11 +153,11 @@ def on_layout_updated(*args):
     layout_updates.append(args)
 
 
-def expect_shown(what, groups):
+def expect_shown(what, groups, path=None):
     """Waits until the list and the tray menu show `groups`, and checks that
     the checker agrees that the file gives them."""
-    if checker_view() != groups:
-        fail(f"{what}: the checker reads {checker_view()}, the test expects {groups}")
+    if checker_view(path) != groups:
+        fail(f"{what}: the checker reads {checker_view(path)}, the test expects {groups}")
     if not wait_until(lambda: shown_list() == flat(groups)):
         fail(f"{what}: the list shows {shown_list()}, expected {flat(groups)}")
     menu = [(group, entries) for group, entries in groups]
@@ -170,7 +172,7 @@ def catalogue(name, *entries):
 
 
 def write(text, path=command_ini):
-    with open(path, "w") as f:
+    with open(path, "w", encoding="utf-8") as f:
         f.write(text)
 
 
@@ -192,6 +194,7 @@ def main():
                          Gio.DBusSignalFlags.NONE, on_layout_updated)
     env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     start(os.path.join(app, "hollowmere"), env=env)
+    # The accessibility bus and the watcher are children 0 and 1.
     if not wait_until(application, 20):
         fail("the program never reached the accessibility bus")
     expect_shown("start-up", groups)
@@ -270,11 +273,44 @@ def main():
         fail("the menu changed while the panel had it open")
     menu_event("closed")
     expect_shown("a save while the menu was open, once it closed", groups)
-    print("all reload checks passed")
+
+
+def installed(cmake, build):
+    """The installed program reads the user's own file once it appears, and
+    the installed catalogue again once it goes."""
+    root = os.path.join(work, "root")
+    subprocess.run([cmake, "--install", build, "--prefix", root], check=True,
+                   stdout=subprocess.DEVNULL)
+    config = os.path.join(work, "config")
+    os.makedirs(config)
+    beside = os.path.join(root, "libexec", "hollowmere", "ini", "command.ini")
+    env = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", XDG_CONFIG_HOME=config)
+    program = start(os.path.join(root, "libexec", "hollowmere", "hollowmere"), env=env)
+    if not wait_until(application, 20):
+        fail("the installed program never reached the accessibility bus")
+    expect_shown("installed, without a catalogue of the user's own", checker_view(beside), beside)
+
+    own = os.path.join(config, "hollowmere", "command.ini")
+    os.makedirs(os.path.dirname(own))
+    text, groups = catalogue("Mine", "data")
+    write(text, own)
+    expect_shown("the user's own catalogue appeared", groups, own)
+
+    os.remove(own)
+    expect_shown("the user's own catalogue went", checker_view(beside), beside)
+    program.terminate()
+    program.wait()
 
 
 try:
     main()
+    if len(sys.argv) > 5:
+        for child in children[2:]:
+            child.terminate()
+            child.wait()
+        installed(sys.argv[4], sys.argv[5])
+    print("all reload checks passed")
+
 finally:
     for child in reversed(children):
         child.terminate()
