@@ -31,6 +31,7 @@ import sys
 import time
 
 import desktop_session
+from gi.repository import GLib
 from desktop_session import fail, wait_until
 
 EXTENSION = "ubuntu-appindicators@ubuntu.com"
@@ -294,6 +295,27 @@ def menu_and_window(s, pid):
                lambda: os.path.exists(shown) and "ShowFolders file:///tmp" in open(shown).read(),
                10)
     print("ok: an entry chosen in the icon's menu shows its folder", flush=True)
+
+    # An edit of the catalogue shows once the shell's menu closed: the
+    # extension said that it opened the menu, and has said that it closed it.
+    with open(os.path.join(s.work, "a", "ini", "command.ini"), "w", encoding="utf-8") as f:
+        f.write(CATALOGUE + "[Edited]\n/opt=edited\n")
+    # GNOME's watcher names an item "BUS@PATH".
+    service = s.registered_items()[0].split("@")[0].split("/")[0]
+
+    def sections():
+        layout = s.call(service, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                        GLib.Variant("(iias)", (0, -1, [])))[1]
+        return [c[1].get("label", "").replace("_", "") for c in layout[2]]
+    wait_until("the edited catalogue in the tray menu", lambda: "Edited" in sections(), 10)
+    # And the shell draws it the next time the menu opens.
+    s.click(menu["at"])
+    wait_until("the edited menu to open",
+               lambda: any("Edited" in i["label"]
+                           for i in (s.eval(MENU_JS) or {"items": []})["items"]), 10)
+    s.click(menu["at"])
+    wait_until("the menu to close", lambda: not (s.eval(MENU_JS) or {}).get("open"), 10)
+    print("ok: an edit of the catalogue shows after the shell's menu closed", flush=True)
 
     wait_until("the program's window", lambda: s.windows(pid), 10)
     s.eval(MINIMISE_JS % pid)

@@ -244,6 +244,19 @@ def inside(work, panel):
                    lambda: os.path.exists(opened) and "ShowFolders " + FIRST_ENTRY in open(opened).read(), 10)
         print("ok: an entry chosen in the icon's menu opens its folder")
 
+        # An edit of the catalogue shows once the panel's menu closed: a
+        # panel that said it opened the menu has said that it closed it.
+        with open(os.path.join(work, "a", "ini", "command.ini"), "w", encoding="utf-8") as f:
+            f.write(CATALOGUE + "[Edited]\n/opt=edited\n")
+        service = d.item_of(app.pid).split("/")[0]
+
+        def sections():
+            layout = d.call(service, "/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                            GLib.Variant("(iias)", (0, -1, [])))[1]
+            return [c[1].get("label", "").replace("_", "") for c in layout[2]]
+        wait_until("the edited catalogue in the tray menu", lambda: "Edited" in sections(), 10)
+        print("ok: an edit of the catalogue shows after the panel's menu closed")
+
         def minimise():
             win = d.window()
             d.x("xdotool", "windowminimize", win)
