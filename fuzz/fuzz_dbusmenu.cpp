@@ -53,6 +53,13 @@ class Input {
             bytes.push_back(static_cast<char>(Byte()));
         return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
+    // The events hosts send, and anything else.
+    QString EventName() {
+        static const char* const kNames[] = {"clicked", "opened", "closed", "hovered"};
+        const uint8_t pick = Byte();
+        return pick < 4 * std::size(kNames) ? QLatin1String(kNames[pick % std::size(kNames)])
+                                            : String();
+    }
     std::u16string U16() {
         const QString s = String();
         return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
@@ -163,7 +170,7 @@ QVariant Argument(Input& in) {
         case 1:
             return static_cast<uint>(in.Int());
         case 2:
-            return in.String();
+            return in.EventName();
         case 3:
             return QStringList{in.String(), in.String()};
         case 4:
@@ -178,7 +185,7 @@ QVariant Argument(Input& in) {
             QList<DBusMenuEvent> events;
             for (int i = in.Byte() % 4; i > 0; --i)
                 events.append(
-                    {in.Id(), in.String(), QDBusVariant(in.Int()), static_cast<uint>(in.Int())});
+                    {in.Id(), in.EventName(), QDBusVariant(in.Int()), static_cast<uint>(in.Int())});
             return QVariant::fromValue(events);
         }
         case 7:
