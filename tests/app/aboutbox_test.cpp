@@ -47,7 +47,7 @@ class AboutBox : public ::testing::Test {
     void SetUp() override {
         fs::remove_all(IniDir());
         fs::create_directories(IniDir());
-        fs::copy_file(fs::path(HM_APP_TEST_DATA) / "work.ini", IniDir() / "command.ini");
+        fs::copy_file(fs::path(HM_APP_TEST_DATA) / "ini" / "work.ini", IniDir() / "command.ini");
     }
     void TearDown() override {
         hm::app::SetVersionFileHook(nullptr);

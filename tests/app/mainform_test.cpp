@@ -130,7 +130,7 @@ TEST_F(MainForm, ColumnSpansTheListWhenEntriesNeedAScrollBar) {
 }
 
 TEST_F(MainForm, WindowIsTitledAndCentredWithItsDeclaredClientSize) {
-    Start("work.ini");
+    Start("ini/work.ini");
     EXPECT_EQ(Window()->windowTitle(), QStringLiteral("Hollowmere"));
     Show();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -144,7 +144,7 @@ TEST_F(MainForm, WindowIsTitledAndCentredWithItsDeclaredClientSize) {
 }
 
 TEST_F(MainForm, TrayMenuGivesAccessKeysWhenItOpens) {
-    Start("order.ini");
+    Start("catalogue/order.ini");
     QMenu* menu = hm::ui::qt::MenuOf(*form_->PopupMenu1);
     menu->popup(QPoint(10, 10));
     ASSERT_TRUE(hm::test::WaitFor([&] { return menu->isVisible(); }));
@@ -158,7 +158,7 @@ TEST_F(MainForm, TrayMenuGivesAccessKeysWhenItOpens) {
 }
 
 TEST_F(MainForm, ListEntriesCannotBeEdited) {
-    Start("work.ini");
+    Start("ini/work.ini");
     Show();
     const QModelIndex item = Entry(0, 0);
     ASSERT_TRUE(item.isValid());
@@ -214,7 +214,7 @@ TEST_F(MainForm, UnreadableFileIsReportedBeforeTheWindowShowsAndSkipsTheLaterSte
 // ---- Launching ----
 
 TEST_F(MainForm, DoubleClickOnAnEntryExploresItsCommandOnce) {
-    Start("order.ini");
+    Start("catalogue/order.ini");
     Show();
     DoubleClick(Entry(0, 1));
     ASSERT_EQ(recorder_.shell.size(), 1u);
@@ -225,7 +225,7 @@ TEST_F(MainForm, DoubleClickOnAnEntryExploresItsCommandOnce) {
 }
 
 TEST_F(MainForm, OnlyTheDoubleClickLaunches) {
-    Start("order.ini");
+    Start("catalogue/order.ini");
     Show();
     const QPoint pos = Tree()->visualRect(Entry(1, 0)).center();
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, pos);
@@ -242,7 +242,7 @@ TEST_F(MainForm, OnlyTheDoubleClickLaunches) {
 }
 
 TEST_F(MainForm, DoubleClickOffTheEntriesExploresTheSelectionIfAny) {
-    Start("work.ini");
+    Start("ini/work.ini");
     Show();
     const QPoint empty(20, Tree()->viewport()->height() - 5);
     ASSERT_FALSE(Tree()->indexAt(empty).isValid());
@@ -263,7 +263,7 @@ TEST_F(MainForm, DoubleClickOffTheEntriesExploresTheSelectionIfAny) {
 }
 
 TEST_F(MainForm, ChoosingATrayMenuEntryExploresTheSameCommand) {
-    Start("markup.ini");
+    Start("catalogue/markup.ini");
     hm::ui::qt::MakeMenuActions(*form_->PopupMenu1);
     QMenu* menu = hm::ui::qt::MenuOf(*form_->PopupMenu1);
     QAction* section = menu->actions().at(0);
@@ -279,7 +279,7 @@ TEST_F(MainForm, ChoosingATrayMenuEntryExploresTheSameCommand) {
 TEST_F(MainForm, ATrayMenuEntryClickedOnAPanelExploresItsCommandOnce) {
     if (!std::getenv("HM_SNI_WATCHER"))
         GTEST_SKIP() << "needs the watcher that the app_sni run starts";
-    Start("markup.ini");
+    Start("catalogue/markup.ini");
     ASSERT_TRUE(hm::test::ClickTrayMenuEntryOverDBus(*form_->TrayIcon1, 0, 1));
     ASSERT_TRUE(hm::test::WaitFor([&] { return !recorder_.shell.empty(); }));
     hm::test::WaitFor([] { return false; }, 100);
@@ -289,7 +289,7 @@ TEST_F(MainForm, ATrayMenuEntryClickedOnAPanelExploresItsCommandOnce) {
 }
 
 TEST_F(MainForm, ChoosingTheMenuEntryWithTheKeyboardLaunchesIt) {
-    Start("work.ini");
+    Start("ini/work.ini");
     QMenu* menu = hm::ui::qt::MenuOf(*form_->PopupMenu1);
     menu->popup(QPoint(10, 10));
     ASSERT_TRUE(hm::test::WaitFor([&] { return menu->isVisible(); }));
@@ -304,7 +304,7 @@ TEST_F(MainForm, ChoosingTheMenuEntryWithTheKeyboardLaunchesIt) {
 }
 
 TEST_F(MainForm, SectionWithoutEntriesLaunchesNothing) {
-    Start("order.ini");
+    Start("catalogue/order.ini");
     QAction* mid = hm::ui::qt::MenuOf(*form_->PopupMenu1)->actions().at(2);
     ASSERT_EQ(mid->menu(), nullptr);
     mid->trigger();
@@ -317,7 +317,7 @@ TEST_F(MainForm, SectionWithoutEntriesLaunchesNothing) {
 TEST_F(MainForm, MinimiseKeepsTheWindowReachableWhenNoTrayCanBringItBack) {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "this desktop has a tray";
-    Start("work.ini");
+    Start("ini/work.ini");
     Show();
     MinimizeAsTheWindowManagerDoes();
     EXPECT_TRUE(Application->Minimized());
@@ -332,7 +332,7 @@ TEST_F(MainForm, MinimiseKeepsTheWindowReachableWhenNoTrayCanBringItBack) {
 TEST_F(MainForm, MinimiseHidesToTheTrayAndTheTrayDoubleClickBringsItBack) {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "needs a notification area";
-    Start("work.ini");
+    Start("ini/work.ini");
     Show();
     Window()->showMaximized();
     ASSERT_TRUE(hm::test::WaitFor([&] { return Window()->isMaximized(); }));
@@ -378,7 +378,7 @@ TEST_F(MainForm, AFailedStartUpNeverHidesTheWindowOnMinimise) {
 
 TEST_F(MainForm, TrayDoubleClickHandlerRestoresAndShows) {
     // The handler on its own, whatever the desktop: from the tray state.
-    Start("work.ini");
+    Start("ini/work.ini");
     Show();
     Application->Minimize();
     form_->SetVisible(false);
@@ -391,7 +391,7 @@ TEST_F(MainForm, TrayDoubleClickHandlerRestoresAndShows) {
 // ---- Closing ----
 
 TEST_F(MainForm, ClosingTheMainWindowEndsTheApplication) {
-    Start("work.ini");
+    Start("ini/work.ini");
     Show();
     QTimer::singleShot(0, [&] { Window()->close(); });
     // The loop that Run enters ends when the window closes.
