@@ -281,8 +281,8 @@ TEST_F(MainForm, ATrayMenuEntryClickedOnAPanelExploresItsCommandOnce) {
         GTEST_SKIP() << "needs the watcher that the app_sni run starts";
     Start("catalogue/markup.ini");
     ASSERT_TRUE(hm::test::ClickTrayMenuEntryOverDBus(*form_->TrayIcon1, 0, 1));
-    ASSERT_TRUE(hm::test::WaitFor([&] { return !recorder_.shell.empty(); }));
-    hm::test::WaitFor([] { return false; }, 100);
+    // The choice was queued before the panel had its answer.
+    hm::test::ProcessPostedEvents();
     ASSERT_EQ(recorder_.shell.size(), 1u);
     EXPECT_EQ(recorder_.shell[0].file, u"/a&b");
     EXPECT_EQ(recorder_.shell[0].verb, hm::ui::ShellVerb::Explore);

@@ -260,8 +260,8 @@ TEST_F(Tray, AClickedEntryRunsItsClickOnceAndOtherEventsDoNothing) {
     EXPECT_EQ(event(workId, QStringLiteral("clicked")), QDBusMessage::ReplyMessage);
     EXPECT_EQ(event(offId, QStringLiteral("clicked")), QDBusMessage::ReplyMessage);
     EXPECT_EQ(event(entryId, QStringLiteral("clicked")), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(hm::test::WaitFor([&] { return clicks > 0; }));
-    hm::test::WaitFor([] { return false; }, 100);
+    // Each choice was queued before its answer went out.
+    hm::test::ProcessPostedEvents();
     EXPECT_EQ(clicks, 1);
 
     // Through a group of events too.
@@ -366,7 +366,7 @@ TEST_F(Tray, AChangeAfterTheLayoutWasReadIsAnnouncedOnce) {
                                  SLOT(LayoutUpdated(uint, int))));
     // No host read the layout yet: nothing to announce.
     Add(work, u"Early - /early");
-    hm::test::WaitFor([] { return false; }, 200);
+    ASSERT_TRUE(hm::test::SyncOverBus(Client(), Service()));
     EXPECT_TRUE(log.updates.empty());
 
     uint before = 0;
@@ -375,7 +375,7 @@ TEST_F(Tray, AChangeAfterTheLayoutWasReadIsAnnouncedOnce) {
     Add(work, u"Tmp - /tmp");
     Add(work, u"Srv - /srv");
     ASSERT_TRUE(hm::test::WaitFor([&] { return !log.updates.empty(); }));
-    hm::test::WaitFor([] { return false; }, 200);
+    ASSERT_TRUE(hm::test::SyncOverBus(Client(), Service()));
     ASSERT_EQ(log.updates.size(), 1u);
     EXPECT_GT(log.updates[0].first, before);
     EXPECT_EQ(log.updates[0].second, 0);
@@ -491,7 +491,9 @@ TEST_F(Tray, RegistrationFollowsThePanelAndHiddenWindowsComeBackWhenItGoes) {
     // A watcher with no panel to show icons yet: registered, not shown.
     watcher_.Start(QStringLiteral("--no-host"));
     ASSERT_TRUE(hm::test::WaitFor([this] { return Peer().Registered(); }));
-    hm::test::WaitFor([] { return false; }, 100);
+    // The item asked the watcher for a host on the program's connection
+    // when it registered: that answer is in once this one is.
+    ASSERT_TRUE(hm::test::SyncOverBus(QDBusConnection::sessionBus(), kWatcher));
     EXPECT_FALSE(icon_->Shown());
     Application->Minimize();
     EXPECT_FALSE(hidden);
