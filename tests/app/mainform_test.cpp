@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
@@ -250,16 +251,23 @@ TEST_F(MainForm, DoubleClickOffTheEntriesExploresTheSelectionIfAny) {
     DoubleClick(Group(0));  // the group header
     EXPECT_TRUE(recorder_.shell.empty()) << "nothing selected";
 
+    // The double-click itself, off the entries, with an entry selected. (A
+    // real one never finds it so: its first press clears the selection.)
     form_->ListViewCommands->Items()[0]->SetSelected(true);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, empty,
+                            Tree()->viewport()->mapToGlobal(empty), Qt::LeftButton, Qt::LeftButton,
+                            Qt::NoModifier);
+    QApplication::sendEvent(Tree()->viewport(), &doubleClick);
+    ASSERT_EQ(recorder_.shell.size(), 1u);
+    EXPECT_EQ(recorder_.shell[0].verb, hm::ui::ShellVerb::Explore);
+    EXPECT_EQ(recorder_.shell[0].file, u"C:\\Tools");
+
+    // The whole double-click: a press off the entries clears the selection,
+    // as in the Windows list, so there is nothing to launch.
     DoubleClickAt(empty);
-    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, empty);
-    if (!Tree()->selectionModel()->isSelected(Entry(0, 0))) {
-        // The list cleared the selection on the click: nothing to launch.
-        EXPECT_TRUE(recorder_.shell.empty());
-    } else {
-        ASSERT_FALSE(recorder_.shell.empty());
-        EXPECT_EQ(recorder_.shell.back().file, u"C:\\Tools");
-    }
+    EXPECT_FALSE(Tree()->selectionModel()->isSelected(Entry(0, 0)));
+    EXPECT_EQ(form_->ListViewCommands->Selected(), nullptr);
+    EXPECT_EQ(recorder_.shell.size(), 1u);
 }
 
 TEST_F(MainForm, ChoosingATrayMenuEntryExploresTheSameCommand) {
