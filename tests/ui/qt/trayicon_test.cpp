@@ -12,9 +12,12 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/exceptions.h"
 #include "guitest.h"
@@ -705,6 +708,38 @@ TEST_F(Tray, BadCallsGetAnErrorAndNothingElse) {
     EXPECT_EQ(Read(layout), (std::vector<HostEntry>{{u"Work", u'W', false, true}}));
 }
 
+// ---- Without a watcher: the XEmbed icon ----
+
+// Without a session bus the icon is an XEmbed one.
+TEST(TrayIcon, TooltipIsTheTitleCutTo127Characters) {
+    if (QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "runs without a session bus";
+    const std::u16string saved = Application->Title();
+    Application->SetTitle(std::u16string(200, u'x'));
+    TTrayIcon icon(nullptr);
+    icon.SetVisible(true);
+    ASSERT_NE(hm::ui::qt::IconOf(icon), nullptr);
+    EXPECT_EQ(hm::ui::qt::IconOf(icon)->toolTip().size(), 127);
+    Application->SetTitle(saved);
+    TTrayIcon titled(nullptr);
+    titled.SetVisible(true);
+    EXPECT_EQ(hm::ui::qt::IconOf(titled)->toolTip(), hm::ui::qt::Q(saved));
+}
+
+// An XEmbed tray reports clicks and double-clicks as they come.
+TEST(TrayIcon, ActivationsReachTheHandlers) {
+    TTrayIcon icon(nullptr);
+    std::vector<std::string> log;
+    icon.OnDblClick = [&](TObject*) { log.push_back("dbl"); };
+    icon.OnClick = [&](TObject*) { log.push_back("click"); };
+    auto& peer = hm::ui::qt::PeerOf(icon);
+    peer.Activated(QSystemTrayIcon::Trigger);
+    peer.Activated(QSystemTrayIcon::DoubleClick);
+    peer.Activated(QSystemTrayIcon::Context);
+    peer.Activated(QSystemTrayIcon::MiddleClick);
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "dbl"}));
+}
+
 }  // namespace
 
-#include "tray_test.moc"
+#include "trayicon_test.moc"
