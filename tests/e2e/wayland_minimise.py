@@ -29,6 +29,7 @@ import sys
 import time
 
 import desktop_session
+import xgrab
 from gi.repository import GLib  # Debian's python3-gi
 from desktop_session import fail, wait_until
 
@@ -40,7 +41,8 @@ CATALOGUE = "[Folders]\n/tmp=Temporary files\n"
 
 def as_root(compositor, exe, watcher, shots):
     here = os.path.dirname(os.path.abspath(__file__))
-    files = [os.path.join(here, name) for name in ("wayland_minimise.py", "desktop_session.py")]
+    files = [os.path.join(here, name)
+             for name in ("wayland_minimise.py", "desktop_session.py", "xgrab.py")]
     files.append(watcher)
     if compositor == "kwin":
         # The installed binary carries file capabilities, which a non-root
@@ -103,10 +105,32 @@ class X11:
     def mapped(self, window):
         return "IsViewable" in self._run("xwininfo", "-id", str(window))
 
+    def popup(self, pid):
+        """A pop-up window of the program's on screen (its menus), or 0: a
+        top-level window that the window manager leaves alone
+        (override-redirect), so no list of its shows it."""
+        tree = self._run("xwininfo", "-root", "-children")
+        for window in re.findall(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE):
+            window = int(window, 16)
+            if self.pid(window) != pid:
+                continue
+            info = self._run("xwininfo", "-id", str(window))
+            if "IsViewable" in info and "Override Redirect State: yes" in info:
+                return window
+        return 0
+
+    def keyboard_grabbed(self):
+        return xgrab.keyboard_grabbed(self.env["DISPLAY"], self.env.get("XAUTHORITY"))
+
     def iconify(self, window):
         """A taskbar's minimise: WM_CHANGE_STATE IconicState to the root."""
         subprocess.run(["xdotool", "windowminimize", str(window)], env=self.env, timeout=10,
                        check=True)
+
+    def activate(self, window):
+        """A taskbar's activation (_NET_ACTIVE_WINDOW from a pager)."""
+        subprocess.run(["xdotool", "windowactivate", str(window)], env=self.env, timeout=10,
+                       check=False)
 
     def keys(self, keys):
         """Keys to the focused window, as typed (XTEST)."""
@@ -200,7 +224,9 @@ def inside(work, compositor, watcher):
 
         # The program's own minimise, its window menu's, goes the same way.
         x11.keys("shift+F10")
-        time.sleep(0.5)
+        # Keys typed before the menu is open, and has the keyboard, are not
+        # the menu's.
+        wait_until("the window menu", lambda: x11.popup(first.pid) and x11.keyboard_grabbed())
         x11.keys("n")
         # Hidden to the tray, not only iconified on the way there: gone from
         # the window manager's list too.
@@ -231,7 +257,7 @@ def inside(work, compositor, watcher):
         s.activate(item)
         wait_until("the window in front again", lambda: x11.active() == window)
         x11.keys("shift+F10")
-        time.sleep(0.5)
+        wait_until("the window menu", lambda: x11.popup(first.pid) and x11.keyboard_grabbed())
         x11.keys("Up")
         x11.keys("Return")
         about = wait_until("the About box", lambda: next(
@@ -245,6 +271,15 @@ def inside(work, compositor, watcher):
                 functions & (MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE):
             fail(f"the About box offers {sorted(actions)}; its hints: " + x11.hints(about))
         x11.shot(about, os.path.join(work, "shots", f"{compositor}-about.png"))
+        # Typed keys go to the focused window. A busy KWin may leave the
+        # focus on the main window; the box is then activated as a taskbar
+        # would, and that is said in the output.
+        if not wait_until("the About box focused", lambda: x11.active() == about, 5,
+                          must=False):
+            print(f"note: {compositor} left the focus on {x11.active():#x}, not on the "
+                  "About box; activating the box")
+            x11.activate(about)
+            wait_until("the About box focused", lambda: x11.active() == about)
         x11.keys("Return")
         wait_until("the About box to close", lambda: about not in x11.clients())
         print("ok: the About box asks for close only")
