@@ -25,6 +25,7 @@ import sys
 import time
 
 import desktop_session
+import xgrab
 from desktop_session import fail, wait_until
 from gi.repository import GLib  # Debian's python3-gi
 
@@ -60,7 +61,8 @@ XFCE_PANEL = """<?xml version="1.0" encoding="UTF-8"?>
 def as_root(panel, exe, shots):
     here = os.path.dirname(os.path.abspath(__file__))
     work = desktop_session.prepare(
-        "hm-panel-", [os.path.join(here, name) for name in ("x11_panels.py", "desktop_session.py")],
+        "hm-panel-", [os.path.join(here, name)
+                      for name in ("x11_panels.py", "desktop_session.py", "xgrab.py")],
         exe, [("a", CATALOGUE)])
     return desktop_session.run_inside(work, "x11_panels.py", [panel], shots, timeout=400)
 
@@ -252,7 +254,8 @@ def inside(work, panel):
         # the menu it is meant for is on screen.
         before = d.menus()
         click(3)
-        wait_until("the icon's menu", lambda: d.menus() - before, 10)
+        wait_until("the icon's menu", lambda: d.menus() - before and
+                   xgrab.keyboard_grabbed(d.env["DISPLAY"]), 10)
         d.shot("menu")
         d.x("xdotool", "key", "Down")
         d.x("xdotool", "key", "Right")
