@@ -15,10 +15,10 @@ outside:
     taskbar's) and unmapped, and its icon is still registered;
   - activating the icon brings it back: listed, mapped, on top and focused;
   - the window menu's minimise (Shift+F10, N) hides it as well;
-  - a user's own QT_QPA_PLATFORM=wayland is kept: that window is a Wayland
-    client;
   - the About box asks for close only, and is offered no maximise (mutter:
-    no minimise either).
+    no minimise either);
+  - a user's own QT_QPA_PLATFORM=wayland is kept: that copy is a Wayland
+    client.
 Run as root: the compositor runs as nobody (see desktop_session.py).
 """
 import json
@@ -26,7 +26,6 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 import desktop_session
 import xgrab
@@ -141,6 +140,27 @@ class X11:
                        check=False)
 
 
+def connected(pid, path_end):
+    """Whether the process holds a connection to a Unix socket whose path
+    ends so: the server's end of it carries the path, and the process's end
+    as its peer."""
+    ours = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            found = re.fullmatch(r"socket:\[(\d+)\]", os.readlink(f"/proc/{pid}/fd/{fd}"))
+        except OSError:
+            continue
+        if found:
+            ours.add(found.group(1))
+    listed = subprocess.run(["ss", "-x"], capture_output=True, text=True, timeout=10).stdout
+    for line in listed.splitlines()[1:]:
+        # Netid State Recv-Q Send-Q Local-Address Port Peer-Address Port
+        fields = line.split()
+        if len(fields) >= 8 and fields[4].endswith(path_end) and fields[7] in ours:
+            return True
+    return False
+
+
 class KWin:
     """KWin's own view, through scripts loaded over D-Bus; a script's
     print() lands in KWin's log."""
@@ -239,16 +259,6 @@ def inside(work, compositor, watcher):
                  f"{x11.clients()}, ours {window} mapped {x11.mapped(window)}")
         print("ok: the window menu's minimise hides it too")
 
-        s.stop("second")
-        own = s.start("own", [os.path.join(work, "b", "hollowmere")], QT_QPA_PLATFORM="wayland")
-        wait_until("the icon of a copy on Wayland", lambda: s.item_of(own.pid))
-        if kwin:
-            wait_until("KWin to list the Wayland window", lambda: any(
-                w[0] == own.pid and w[3] == 0 for w in kwin.windows()))
-        time.sleep(0.5)
-        if x11.window_of(own.pid):
-            fail("QT_QPA_PLATFORM=wayland was not kept")
-        print("ok: the user's own platform choice is kept")
         # The About box (window menu, last entry) is a dialog: its hints ask
         # for close only (the Motif functions without minimise and maximise),
         # and the window manager offers no maximise. mutter offers no
@@ -283,6 +293,21 @@ def inside(work, compositor, watcher):
         x11.keys("Return")
         wait_until("the About box to close", lambda: about not in x11.clients())
         print("ok: the About box asks for close only")
+
+        # Last: the copy's window takes the focus when it comes.
+        s.stop("second")
+        own = s.start("own", [os.path.join(work, "b", "hollowmere")], QT_QPA_PLATFORM="wayland")
+        wait_until("the icon of a copy on Wayland", lambda: s.item_of(own.pid))
+        if kwin:
+            wait_until("KWin to list the Wayland window", lambda: any(
+                w[0] == own.pid and w[3] == 0 for w in kwin.windows()))
+        # The display is chosen before the icon is made: by now the copy
+        # holds its connection, to the compositor and not to the X server.
+        display = s.env["DISPLAY"].lstrip(":").split(".")[0]
+        if not connected(own.pid, "/" + s.env["WAYLAND_DISPLAY"]) or \
+                connected(own.pid, "/.X11-unix/X" + display) or x11.window_of(own.pid):
+            fail("QT_QPA_PLATFORM=wayland was not kept")
+        print("ok: the user's own platform choice is kept")
 
         for proc_name in ("first", "own"):
             if s.procs[proc_name].poll() is not None:
