@@ -47,7 +47,7 @@ class AboutBox : public ::testing::Test {
     void SetUp() override {
         fs::remove_all(IniDir());
         fs::create_directories(IniDir());
-        fs::copy_file(fs::path(HM_APP_TEST_DATA) / "work.ini", IniDir() / "command.ini");
+        fs::copy_file(fs::path(HM_APP_TEST_DATA) / "ini" / "work.ini", IniDir() / "command.ini");
     }
     void TearDown() override {
         hm::app::SetVersionFileHook(nullptr);
@@ -390,7 +390,7 @@ TEST_F(AboutBox, EnterClosesThroughOkEscapeDoesNothingTheCloseBoxCancels) {
                          c.act(box);
                          EXPECT_EQ(box.ModalResult(), c.result) << c.what;
                          if (c.result == hm::ui::mrNone) {
-                             hm::test::WaitFor([] { return false; }, 50);
+                             hm::test::ProcessPostedEvents();
                              EXPECT_TRUE(box.Visible()) << c.what;
                              PressOk(box);
                          }
@@ -429,11 +429,11 @@ TEST_F(AboutBox, OnlyCommand128OpensTheBoxAndEveryOtherTakesTheInheritedCourse) 
     // The platform reports state changes later: let them arrive before the
     // next command. (On X11 a late report after the restore can minimise the
     // window once more; that is the layer's own matter, not this entry's.)
-    hm::test::WaitFor([] { return false; }, 100);
+    hm::test::SyncWithWindowSystem();
     Application->Restore();
     EXPECT_TRUE(Window()->isVisible());
     EXPECT_FALSE(Application->Minimized());
-    hm::test::WaitFor([] { return false; }, 100);
+    hm::test::SyncWithWindowSystem();
     QTimer::singleShot(0, [&] { form_->WMSysCommand(hm::ui::SysCommand::Close); });
     Application->Peer().Exec();
     EXPECT_TRUE(Application->Terminated());

@@ -1,5 +1,6 @@
 // The main window as start-up makes it, from a command file fixture
-// (tests/app/data), and what its list and tray menu show for each fixture:
+// (tests/data: the reader's own under ini/, the catalogue's under
+// catalogue/), and what its list and tray menu show for each fixture:
 // the same on every platform. Each platform's test derives its fixture from
 // MainFormFixture, reads its own widgets and compares them with the table.
 #pragma once
@@ -49,7 +50,7 @@ class MainFormFixture : public ::testing::Test {
 };
 
 struct CatalogueCase {
-    const char* fixture;  // nullptr: no command file
+    const char* fixture;  // under tests/data; nullptr: no command file
     std::vector<Shown> list;
     std::vector<Shown> menu;
     std::vector<std::u16string> commands;  // CommandText of the list entries, in order
@@ -58,24 +59,24 @@ struct CatalogueCase {
 inline const std::vector<CatalogueCase>& CatalogueCases() {
     static const std::vector<CatalogueCase> cases = {
         {nullptr, {}, {}, {}},
-        {"empty.ini", {}, {}, {}},
-        {"bom-only.ini", {}, {}, {}},
-        {"work.ini",
+        {"ini/empty.ini", {}, {}, {}},
+        {"ini/bom-only.ini", {}, {}, {}},
+        {"ini/work.ini",
          {{u"Work", {u"Tools folder - C:\\Tools"}}},
          {{u"Work", {u"Tools folder - C:\\Tools"}, true}},
          {u"C:\\Tools"}},
-        {"order.ini",
+        {"catalogue/order.ini",
          {{u"Zeta", {u"Second - /z2", u"First - /z1"}}, {u"Alpha", {u"Only - /a"}}, {u"Mid", {}}},
          {{u"Zeta", {u"Second - /z2", u"First - /z1"}, true},
           {u"Alpha", {u"Only - /a"}, true},
           {u"Mid", {}, false}},
          {u"/z2", u"/z1", u"/a"}},
-        {"skipped.ini",
+        {"catalogue/skipped.ini",
          {{u"Skips", {u"Kept - /kept"}}, {u"Nothing usable", {}}},
          {{u"Skips", {u"Kept - /kept"}, true}, {u"Nothing usable", {}, false}},
          {u"/kept"}},
         // Matching names answer from the first section, and the first key.
-        {"duplicates.ini",
+        {"catalogue/duplicates.ini",
          {{u"Same", {u"One - /one"}},
           {u"SAME", {u"One - /one"}},
           {u"Keys", {u"First - /k", u"First - /K"}}},
@@ -85,7 +86,7 @@ inline const std::vector<CatalogueCase>& CatalogueCases() {
          {u"/one", u"/one", u"/k", u"/K"}},
         // Captions are shown as written: no format, no split at " - ", and
         // an "&" is an "&".
-        {"markup.ini",
+        {"catalogue/markup.ini",
          {{u"Menu & More", {u"50% - half - /100%", u"x & y - /a&b", u"%d - /%s"}},
           {u"", {u"- - /dash"}}},
          {{u"Menu & More", {u"50% - half - /100%", u"x & y - /a&b", u"%d - /%s"}, true},
@@ -95,10 +96,9 @@ inline const std::vector<CatalogueCase>& CatalogueCases() {
     return cases;
 }
 
-// The test name of a case: its fixture's name.
+// The test name of a case: its fixture's file name.
 inline std::string CatalogueCaseName(const CatalogueCase& c) {
-    const std::string file = c.fixture ? c.fixture : "none.ini";
-    std::string name = file.substr(0, file.find('.'));
+    std::string name = c.fixture ? std::filesystem::path(c.fixture).stem().string() : "none";
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 }

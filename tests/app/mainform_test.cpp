@@ -1,15 +1,11 @@
 // The main window built from its form resource, reading a real command file
 // beside the test program, driven with real input events.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSystemTrayIcon>
@@ -26,6 +22,7 @@
 #include "guitest.h"
 #include "mainform_fixture.h"
 #include "ui/qt/qtpeers.h"
+#include "unreadable.h"
 
 namespace fs = std::filesystem;
 using hm::app::TCommandListItem;
@@ -130,7 +127,7 @@ TEST_F(MainForm, ColumnSpansTheListWhenEntriesNeedAScrollBar) {
 }
 
 TEST_F(MainForm, WindowIsTitledAndCentredWithItsDeclaredClientSize) {
-    Start("work.ini");
+    Start("ini/work.ini");
     EXPECT_EQ(Window()->windowTitle(), QStringLiteral("Hollowmere"));
     Show();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -144,7 +141,7 @@ TEST_F(MainForm, WindowIsTitledAndCentredWithItsDeclaredClientSize) {
 }
 
 TEST_F(MainForm, TrayMenuGivesAccessKeysWhenItOpens) {
-    Start("order.ini");
+    Start("catalogue/order.ini");
     QMenu* menu = hm::ui::qt::MenuOf(*form_->PopupMenu1);
     menu->popup(QPoint(10, 10));
     ASSERT_TRUE(hm::test::WaitFor([&] { return menu->isVisible(); }));
@@ -158,7 +155,7 @@ TEST_F(MainForm, TrayMenuGivesAccessKeysWhenItOpens) {
 }
 
 TEST_F(MainForm, ListEntriesCannotBeEdited) {
-    Start("work.ini");
+    Start("ini/work.ini");
     Show();
     const QModelIndex item = Entry(0, 0);
     ASSERT_TRUE(item.isValid());
@@ -169,19 +166,7 @@ TEST_F(MainForm, ListEntriesCannotBeEdited) {
 
 // ---- An unreadable command file ----
 
-// A socket in the file's place exists but cannot be opened for reading, even
-// by root.
-void MakeUnreadable(const fs::path& path) {
-    fs::create_directories(path.parent_path());
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    ASSERT_LT(path.native().size(), sizeof addr.sun_path);
-    std::strcpy(addr.sun_path, path.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ::close(fd);
-}
+using hm::test::MakeUnreadable;
 
 TEST_F(MainForm, UnreadableFileIsReportedBeforeTheWindowShowsAndSkipsTheLaterSteps) {
     fs::remove_all(IniDir());
@@ -214,7 +199,7 @@ TEST_F(MainForm, UnreadableFileIsReportedBeforeTheWindowShowsAndSkipsTheLaterSte
 // ---- Launching ----
 
 TEST_F(MainForm, DoubleClickOnAnEntryExploresItsCommandOnce) {
-    Start("order.ini");
+    Start("catalogue/order.ini");
     Show();
     DoubleClick(Entry(0, 1));
     ASSERT_EQ(recorder_.shell.size(), 1u);
@@ -225,7 +210,7 @@ TEST_F(MainForm, DoubleClickOnAnEntryExploresItsCommandOnce) {
 }
 
 TEST_F(MainForm, OnlyTheDoubleClickLaunches) {
-    Start("order.ini");
+    Start("catalogue/order.ini");
     Show();
     const QPoint pos = Tree()->visualRect(Entry(1, 0)).center();
     QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, {}, pos);
@@ -242,7 +227,7 @@ TEST_F(MainForm, OnlyTheDoubleClickLaunches) {
 }
 
 TEST_F(MainForm, DoubleClickOffTheEntriesExploresTheSelectionIfAny) {
-    Start("work.ini");
+    Start("ini/work.ini");
     Show();
     const QPoint empty(20, Tree()->viewport()->height() - 5);
     ASSERT_FALSE(Tree()->indexAt(empty).isValid());
@@ -250,20 +235,27 @@ TEST_F(MainForm, DoubleClickOffTheEntriesExploresTheSelectionIfAny) {
     DoubleClick(Group(0));  // the group header
     EXPECT_TRUE(recorder_.shell.empty()) << "nothing selected";
 
+    // The double-click itself, off the entries, with an entry selected. (A
+    // real one never finds it so: its first press clears the selection.)
     form_->ListViewCommands->Items()[0]->SetSelected(true);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, empty,
+                            Tree()->viewport()->mapToGlobal(empty), Qt::LeftButton, Qt::LeftButton,
+                            Qt::NoModifier);
+    QApplication::sendEvent(Tree()->viewport(), &doubleClick);
+    ASSERT_EQ(recorder_.shell.size(), 1u);
+    EXPECT_EQ(recorder_.shell[0].verb, hm::ui::ShellVerb::Explore);
+    EXPECT_EQ(recorder_.shell[0].file, u"C:\\Tools");
+
+    // The whole double-click: a press off the entries clears the selection,
+    // as in the Windows list, so there is nothing to launch.
     DoubleClickAt(empty);
-    QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, empty);
-    if (!Tree()->selectionModel()->isSelected(Entry(0, 0))) {
-        // The list cleared the selection on the click: nothing to launch.
-        EXPECT_TRUE(recorder_.shell.empty());
-    } else {
-        ASSERT_FALSE(recorder_.shell.empty());
-        EXPECT_EQ(recorder_.shell.back().file, u"C:\\Tools");
-    }
+    EXPECT_FALSE(Tree()->selectionModel()->isSelected(Entry(0, 0)));
+    EXPECT_EQ(form_->ListViewCommands->Selected(), nullptr);
+    EXPECT_EQ(recorder_.shell.size(), 1u);
 }
 
 TEST_F(MainForm, ChoosingATrayMenuEntryExploresTheSameCommand) {
-    Start("markup.ini");
+    Start("catalogue/markup.ini");
     hm::ui::qt::MakeMenuActions(*form_->PopupMenu1);
     QMenu* menu = hm::ui::qt::MenuOf(*form_->PopupMenu1);
     QAction* section = menu->actions().at(0);
@@ -279,17 +271,17 @@ TEST_F(MainForm, ChoosingATrayMenuEntryExploresTheSameCommand) {
 TEST_F(MainForm, ATrayMenuEntryClickedOnAPanelExploresItsCommandOnce) {
     if (!std::getenv("HM_SNI_WATCHER"))
         GTEST_SKIP() << "needs the watcher that the app_sni run starts";
-    Start("markup.ini");
+    Start("catalogue/markup.ini");
     ASSERT_TRUE(hm::test::ClickTrayMenuEntryOverDBus(*form_->TrayIcon1, 0, 1));
-    ASSERT_TRUE(hm::test::WaitFor([&] { return !recorder_.shell.empty(); }));
-    hm::test::WaitFor([] { return false; }, 100);
+    // The choice was queued before the panel had its answer.
+    hm::test::ProcessPostedEvents();
     ASSERT_EQ(recorder_.shell.size(), 1u);
     EXPECT_EQ(recorder_.shell[0].file, u"/a&b");
     EXPECT_EQ(recorder_.shell[0].verb, hm::ui::ShellVerb::Explore);
 }
 
 TEST_F(MainForm, ChoosingTheMenuEntryWithTheKeyboardLaunchesIt) {
-    Start("work.ini");
+    Start("ini/work.ini");
     QMenu* menu = hm::ui::qt::MenuOf(*form_->PopupMenu1);
     menu->popup(QPoint(10, 10));
     ASSERT_TRUE(hm::test::WaitFor([&] { return menu->isVisible(); }));
@@ -304,7 +296,7 @@ TEST_F(MainForm, ChoosingTheMenuEntryWithTheKeyboardLaunchesIt) {
 }
 
 TEST_F(MainForm, SectionWithoutEntriesLaunchesNothing) {
-    Start("order.ini");
+    Start("catalogue/order.ini");
     QAction* mid = hm::ui::qt::MenuOf(*form_->PopupMenu1)->actions().at(2);
     ASSERT_EQ(mid->menu(), nullptr);
     mid->trigger();
@@ -317,7 +309,7 @@ TEST_F(MainForm, SectionWithoutEntriesLaunchesNothing) {
 TEST_F(MainForm, MinimiseKeepsTheWindowReachableWhenNoTrayCanBringItBack) {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "this desktop has a tray";
-    Start("work.ini");
+    Start("ini/work.ini");
     Show();
     MinimizeAsTheWindowManagerDoes();
     EXPECT_TRUE(Application->Minimized());
@@ -332,7 +324,7 @@ TEST_F(MainForm, MinimiseKeepsTheWindowReachableWhenNoTrayCanBringItBack) {
 TEST_F(MainForm, MinimiseHidesToTheTrayAndTheTrayDoubleClickBringsItBack) {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "needs a notification area";
-    Start("work.ini");
+    Start("ini/work.ini");
     Show();
     Window()->showMaximized();
     ASSERT_TRUE(hm::test::WaitFor([&] { return Window()->isMaximized(); }));
@@ -378,7 +370,7 @@ TEST_F(MainForm, AFailedStartUpNeverHidesTheWindowOnMinimise) {
 
 TEST_F(MainForm, TrayDoubleClickHandlerRestoresAndShows) {
     // The handler on its own, whatever the desktop: from the tray state.
-    Start("work.ini");
+    Start("ini/work.ini");
     Show();
     Application->Minimize();
     form_->SetVisible(false);
@@ -391,7 +383,7 @@ TEST_F(MainForm, TrayDoubleClickHandlerRestoresAndShows) {
 // ---- Closing ----
 
 TEST_F(MainForm, ClosingTheMainWindowEndsTheApplication) {
-    Start("work.ini");
+    Start("ini/work.ini");
     Show();
     QTimer::singleShot(0, [&] { Window()->close(); });
     // The loop that Run enters ends when the window closes.

@@ -2,16 +2,12 @@
 // files beside the test program, the system's file notifications, a real
 // Qt window and menu.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeView>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -26,6 +22,7 @@
 #include "mainform_fixture.h"
 #include "testsupport.h"
 #include "ui/qt/qtpeers.h"
+#include "unreadable.h"
 
 namespace {
 
@@ -174,23 +171,12 @@ TEST_F(Reload, ABurstOfWritesGivesOneReloadOfTheLast) {
     EXPECT_EQ(reloads_, 2);
 }
 
-void PutSocketAt(const fs::path& path) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    ASSERT_LT(path.native().size(), sizeof addr.sun_path);
-    std::strcpy(addr.sun_path, path.c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ::close(fd);
-}
-
 TEST_F(Reload, AFileThatCannotBeReadIsReportedOncePerChange) {
     StartOn("[Old]\n/old=Old\n");
     Show();
     // Something that is there but cannot be opened, even by root.
     fs::remove(CommandFile());
-    PutSocketAt(CommandFile());
+    hm::test::MakeUnreadable(CommandFile());
     ASSERT_TRUE(hm::test::WaitFor([&] { return !recorder_.boxes.empty(); }));
     ASSERT_EQ(recorder_.boxes.size(), 1u);
     const std::u16string path = hm::PathFromNative(CommandFile().native());

@@ -2,15 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 #include <filesystem>
 #include <optional>
 
 #include "core/exceptions.h"
 #include "core/messages.h"
+#include "core/os.h"
 #include "core/ustring.h"
 #include "testsupport.h"
 
@@ -54,10 +51,10 @@ TEST(CommandFilePathTest, WindowsRules) {
         {u"C:/apps/hollowmere.exe", Outcome::Path, u"C:/apps\\ini\\command.ini"},
         {u"  C:\\x\\hollowmere.exe  ", Outcome::Path, u"C:\\x\\ini\\command.ini"},
         {u"C:\\フォルダ\\h.exe", Outcome::Path, u"C:\\フォルダ\\ini\\command.ini"},
-        {Long(259), Outcome::Path, Long(259).substr(0, 254) + u"ini\\command.ini"},
+        {Long(259), Outcome::Path, u"C:\\" + std::u16string(250, u'd') + u"\\ini\\command.ini"},
         {Long(260), Outcome::TooLong},
         {Long(300, u"\\\\?\\C:\\"), Outcome::Path,
-         Long(300, u"\\\\?\\C:\\").substr(0, 295) + u"ini\\command.ini"},
+         u"\\\\?\\C:\\" + std::u16string(287, u'd') + u"\\ini\\command.ini"},
         {Long(300) + u"|", Outcome::TooLong},  // the length is checked first
         {u"", Outcome::Invalid},
         {u" \t ", Outcome::Invalid},
@@ -96,19 +93,52 @@ TEST(CommandFilePathTest, PosixRules) {
     }
 }
 
+// Copies of a program that prints the path it looks at, run from folders of
+// the test's choosing: the file is in ini/ beside the program itself, not
+// beside a link to it.
 TEST(CommandFilePathTest, IsBesideTheRunningExecutable) {
+    namespace fs = std::filesystem;
+    const test::TempDir temp;
 #ifdef _WIN32
-    wchar_t exe[MAX_PATH + 1];
-    const DWORD n = ::GetModuleFileNameW(nullptr, exe, MAX_PATH + 1);
-    const std::u16string expected =
-        std::filesystem::path(std::wstring(exe, n)).parent_path().u16string() +
-        u"\\ini\\command.ini";
+    const fs::path dir = temp.path();
+    const fs::path probe = fs::path(os::ExecutablePath()).parent_path() / "commandfile_probe.exe";
+    const std::u16string root = dir.u16string();
 #else
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe");
-    const std::u16string expected =
-        PathFromNative((exe.parent_path() / "ini/command.ini").string());
+    // The system names the program by its real path.
+    const fs::path dir = fs::canonical(temp.path());
+    const fs::path probe =
+        fs::path(PathToNative(os::ExecutablePath())).parent_path() / "commandfile_probe";
+    const std::u16string root = PathFromNative(dir.string());
 #endif
-    EXPECT_EQ(CommandFilePath(), expected);
+    const struct {
+        const char16_t* copy;      // where the program is put
+        const char16_t* link;      // run through this link to it, if any
+        const char16_t* expected;  // after the temporary folder
+    } cases[] = {
+#ifdef _WIN32
+        {u"bin\\probe.exe", nullptr, u"\\bin\\ini\\command.ini"},
+        {u"a b\\フォルダ\\probe.exe", nullptr, u"\\a b\\フォルダ\\ini\\command.ini"},
+#else
+        {u"bin/probe", nullptr, u"/bin/ini/command.ini"},
+        {u"a b/フォルダ/probe", nullptr, u"/a b/フォルダ/ini/command.ini"},
+        {u"real/probe", u"linked/probe", u"/real/ini/command.ini"},
+#endif
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.copy));
+        const fs::path copy = dir / fs::path(std::u16string(c.copy));
+        fs::create_directories(copy.parent_path());
+        fs::copy_file(probe, copy);
+        fs::path run = copy;
+        if (c.link) {
+            run = dir / fs::path(std::u16string(c.link));
+            fs::create_directories(run.parent_path());
+            fs::create_symlink(copy, run);
+        }
+        const test::ProcessResult result = test::RunProcess({ToUtf8(run.u16string())});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, ToUtf8(root + c.expected));
+    }
 }
 
 #ifndef _WIN32

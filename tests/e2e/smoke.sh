@@ -96,12 +96,13 @@ open_window_menu() {
 # shows the program's picture and its link in blue, and OK closes it.
 about_box() { xdotool search --onlyvisible --name '^バージョン情報$' 2>/dev/null | head -1; }
 has_about_box() { [ -n "$(about_box)" ]; }
-# Keys typed before the menu has the keyboard are lost: wait a moment, and
-# try again if the box did not come.
+# Keys typed before the menu has the keyboard are lost: they wait for its
+# grab (and the box is tried for again if it did not come).
+menu_has_keyboard() { /usr/bin/python3 "$(dirname "$0")/xgrab.py"; }
 opened=0
 for try in 1 2 3; do
     open_window_menu || fail "window menu did not open"
-    sleep 0.3
+    wait_until 50 menu_has_keyboard || fail "the window menu did not take the keyboard"
     xdotool key Up Return
     if wait_until 30 has_about_box; then opened=1; break; fi
     xdotool key Escape
@@ -135,7 +136,7 @@ exited() { [ -z "$(of_pid "$first")" ]; }
 closed=0
 for try in 1 2 3; do
     open_window_menu || fail "window menu did not open again"
-    sleep 0.3
+    wait_until 50 menu_has_keyboard || fail "the window menu did not take the keyboard"
     xdotool key c
     if wait_until 30 exited; then closed=1; break; fi
     xdotool key Escape

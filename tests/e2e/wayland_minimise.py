@@ -15,10 +15,10 @@ outside:
     taskbar's) and unmapped, and its icon is still registered;
   - activating the icon brings it back: listed, mapped, on top and focused;
   - the window menu's minimise (Shift+F10, N) hides it as well;
-  - a user's own QT_QPA_PLATFORM=wayland is kept: that window is a Wayland
-    client;
   - the About box asks for close only, and is offered no maximise (mutter:
-    no minimise either).
+    no minimise either);
+  - a user's own QT_QPA_PLATFORM=wayland is kept: that copy is a Wayland
+    client.
 Run as root: the compositor runs as nobody (see desktop_session.py).
 """
 import json
@@ -26,9 +26,9 @@ import os
 import re
 import subprocess
 import sys
-import time
 
 import desktop_session
+import xgrab
 from gi.repository import GLib  # Debian's python3-gi
 from desktop_session import fail, wait_until
 
@@ -40,7 +40,8 @@ CATALOGUE = "[Folders]\n/tmp=Temporary files\n"
 
 def as_root(compositor, exe, watcher, shots):
     here = os.path.dirname(os.path.abspath(__file__))
-    files = [os.path.join(here, name) for name in ("wayland_minimise.py", "desktop_session.py")]
+    files = [os.path.join(here, name)
+             for name in ("wayland_minimise.py", "desktop_session.py", "xgrab.py")]
     files.append(watcher)
     if compositor == "kwin":
         # The installed binary carries file capabilities, which a non-root
@@ -103,10 +104,32 @@ class X11:
     def mapped(self, window):
         return "IsViewable" in self._run("xwininfo", "-id", str(window))
 
+    def popup(self, pid):
+        """A pop-up window of the program's on screen (its menus), or 0: a
+        top-level window that the window manager leaves alone
+        (override-redirect), so no list of its shows it."""
+        tree = self._run("xwininfo", "-root", "-children")
+        for window in re.findall(r"^\s+(0x[0-9a-f]+) ", tree, re.MULTILINE):
+            window = int(window, 16)
+            if self.pid(window) != pid:
+                continue
+            info = self._run("xwininfo", "-id", str(window))
+            if "IsViewable" in info and "Override Redirect State: yes" in info:
+                return window
+        return 0
+
+    def keyboard_grabbed(self):
+        return xgrab.keyboard_grabbed(self.env["DISPLAY"], self.env.get("XAUTHORITY"))
+
     def iconify(self, window):
         """A taskbar's minimise: WM_CHANGE_STATE IconicState to the root."""
         subprocess.run(["xdotool", "windowminimize", str(window)], env=self.env, timeout=10,
                        check=True)
+
+    def activate(self, window):
+        """A taskbar's activation (_NET_ACTIVE_WINDOW from a pager)."""
+        subprocess.run(["xdotool", "windowactivate", str(window)], env=self.env, timeout=10,
+                       check=False)
 
     def keys(self, keys):
         """Keys to the focused window, as typed (XTEST)."""
@@ -115,6 +138,27 @@ class X11:
     def shot(self, window, path):
         subprocess.run(["import", "-window", str(window), path], env=self.env, timeout=20,
                        check=False)
+
+
+def connected(pid, path_end):
+    """Whether the process holds a connection to a Unix socket whose path
+    ends so: the server's end of it carries the path, and the process's end
+    as its peer."""
+    ours = set()
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            found = re.fullmatch(r"socket:\[(\d+)\]", os.readlink(f"/proc/{pid}/fd/{fd}"))
+        except OSError:
+            continue
+        if found:
+            ours.add(found.group(1))
+    listed = subprocess.run(["ss", "-x"], capture_output=True, text=True, timeout=10).stdout
+    for line in listed.splitlines()[1:]:
+        # Netid State Recv-Q Send-Q Local-Address Port Peer-Address Port
+        fields = line.split()
+        if len(fields) >= 8 and fields[4].endswith(path_end) and fields[7] in ours:
+            return True
+    return False
 
 
 class KWin:
@@ -200,7 +244,9 @@ def inside(work, compositor, watcher):
 
         # The program's own minimise, its window menu's, goes the same way.
         x11.keys("shift+F10")
-        time.sleep(0.5)
+        # Keys typed before the menu is open, and has the keyboard, are not
+        # the menu's.
+        wait_until("the window menu", lambda: x11.popup(first.pid) and x11.keyboard_grabbed())
         x11.keys("n")
         # Hidden to the tray, not only iconified on the way there: gone from
         # the window manager's list too.
@@ -213,16 +259,6 @@ def inside(work, compositor, watcher):
                  f"{x11.clients()}, ours {window} mapped {x11.mapped(window)}")
         print("ok: the window menu's minimise hides it too")
 
-        s.stop("second")
-        own = s.start("own", [os.path.join(work, "b", "hollowmere")], QT_QPA_PLATFORM="wayland")
-        wait_until("the icon of a copy on Wayland", lambda: s.item_of(own.pid))
-        if kwin:
-            wait_until("KWin to list the Wayland window", lambda: any(
-                w[0] == own.pid and w[3] == 0 for w in kwin.windows()))
-        time.sleep(0.5)
-        if x11.window_of(own.pid):
-            fail("QT_QPA_PLATFORM=wayland was not kept")
-        print("ok: the user's own platform choice is kept")
         # The About box (window menu, last entry) is a dialog: its hints ask
         # for close only (the Motif functions without minimise and maximise),
         # and the window manager offers no maximise. mutter offers no
@@ -231,7 +267,7 @@ def inside(work, compositor, watcher):
         s.activate(item)
         wait_until("the window in front again", lambda: x11.active() == window)
         x11.keys("shift+F10")
-        time.sleep(0.5)
+        wait_until("the window menu", lambda: x11.popup(first.pid) and x11.keyboard_grabbed())
         x11.keys("Up")
         x11.keys("Return")
         about = wait_until("the About box", lambda: next(
@@ -245,9 +281,33 @@ def inside(work, compositor, watcher):
                 functions & (MWM_FUNC_MINIMIZE | MWM_FUNC_MAXIMIZE):
             fail(f"the About box offers {sorted(actions)}; its hints: " + x11.hints(about))
         x11.shot(about, os.path.join(work, "shots", f"{compositor}-about.png"))
+        # Typed keys go to the focused window. A busy KWin may leave the
+        # focus on the main window; the box is then activated as a taskbar
+        # would, and that is said in the output.
+        if not wait_until("the About box focused", lambda: x11.active() == about, 5,
+                          must=False):
+            print(f"note: {compositor} left the focus on {x11.active():#x}, not on the "
+                  "About box; activating the box")
+            x11.activate(about)
+            wait_until("the About box focused", lambda: x11.active() == about)
         x11.keys("Return")
         wait_until("the About box to close", lambda: about not in x11.clients())
         print("ok: the About box asks for close only")
+
+        # Last: the copy's window takes the focus when it comes.
+        s.stop("second")
+        own = s.start("own", [os.path.join(work, "b", "hollowmere")], QT_QPA_PLATFORM="wayland")
+        wait_until("the icon of a copy on Wayland", lambda: s.item_of(own.pid))
+        if kwin:
+            wait_until("KWin to list the Wayland window", lambda: any(
+                w[0] == own.pid and w[3] == 0 for w in kwin.windows()))
+        # The display is chosen before the icon is made: by now the copy
+        # holds its connection, to the compositor and not to the X server.
+        display = s.env["DISPLAY"].lstrip(":").split(".")[0]
+        if not connected(own.pid, "/" + s.env["WAYLAND_DISPLAY"]) or \
+                connected(own.pid, "/.X11-unix/X" + display) or x11.window_of(own.pid):
+            fail("QT_QPA_PLATFORM=wayland was not kept")
+        print("ok: the user's own platform choice is kept")
 
         for proc_name in ("first", "own"):
             if s.procs[proc_name].poll() is not None:

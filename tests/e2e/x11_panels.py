@@ -17,12 +17,15 @@ dbus-run-session. It checks, judging what the screen shows:
   - a minimise hides the window, a click on the icon brings it back;
   - the panel stopped while the window is hidden: the window comes back.
 """
+import glob
 import os
+import re
 import subprocess
 import sys
 import time
 
 import desktop_session
+import xgrab
 from desktop_session import fail, wait_until
 from gi.repository import GLib  # Debian's python3-gi
 
@@ -58,7 +61,8 @@ XFCE_PANEL = """<?xml version="1.0" encoding="UTF-8"?>
 def as_root(panel, exe, shots):
     here = os.path.dirname(os.path.abspath(__file__))
     work = desktop_session.prepare(
-        "hm-panel-", [os.path.join(here, name) for name in ("x11_panels.py", "desktop_session.py")],
+        "hm-panel-", [os.path.join(here, name)
+                      for name in ("x11_panels.py", "desktop_session.py", "xgrab.py")],
         exe, [("a", CATALOGUE)])
     return desktop_session.run_inside(work, "x11_panels.py", [panel], shots, timeout=400)
 
@@ -88,6 +92,34 @@ class Desktop(desktop_session.Session):
     def window(self):
         out = self.x("xdotool", "search", "--onlyvisible", "--name", "^Hollowmere$").stdout
         return out.split()[0] if out.split() else None
+
+    def panel_pids(self):
+        """The panel's process and its children: xfce4-panel runs the tray
+        in a plugin process of its own."""
+        pids = [self.procs["panel"].pid]
+        for pid in pids:
+            for task in glob.glob(f"/proc/{pid}/task/*/children"):
+                with open(task) as f:
+                    pids.extend(int(child) for child in f.read().split())
+        return pids
+
+    def menus(self):
+        """The panel's menus on screen: visible windows of its processes that
+        the window manager leaves alone (override-redirect), tooltips and
+        toolkit helpers kept wholly off the screen aside."""
+        found = set()
+        for pid in self.panel_pids():
+            for win in self.x("xdotool", "search", "--onlyvisible", "--pid",
+                              str(pid)).stdout.split():
+                info = self.x("xwininfo", "-id", win).stdout
+                left = re.search(r"Absolute upper-left X:\s+(-?\d+)", info)
+                width = re.search(r"Width:\s+(\d+)", info)
+                if "Override Redirect State: yes" not in info or not left or not width or \
+                        int(left.group(1)) + int(width.group(1)) <= 0:
+                    continue
+                if "TOOLTIP" not in self.x("xprop", "-id", win, "_NET_WM_WINDOW_TYPE").stdout:
+                    found.add(win)
+        return found
 
     def start_panel(self):
         if self.panel == "xfce":
@@ -218,20 +250,24 @@ def inside(work, panel):
             d.x("xdotool", "mousemove", str(cx), str(cy), "click", str(button))
 
         # The menu: the first section's first entry, chosen with the keys.
+        # Keys typed before a menu is open go elsewhere: each is sent once
+        # the menu it is meant for is on screen.
+        before = d.menus()
         click(3)
-        time.sleep(1.5)
+        wait_until("the icon's menu", lambda: d.menus() - before and
+                   xgrab.keyboard_grabbed(d.env["DISPLAY"]), 10)
         d.shot("menu")
-        for key in ("Down", "Right"):
-            d.x("xdotool", "key", key)
-            time.sleep(0.8)
+        d.x("xdotool", "key", "Down")
+        d.x("xdotool", "key", "Right")
+        menus = wait_until("the submenu", lambda: len(d.menus() - before) >= 2 and
+                           d.menus() - before, 10)
         # Plasma fills a submenu only after it opened: the entries come
         # after the key that opened it, so the first is chosen anew.
         if panel == "plasma":
             d.x("xdotool", "key", "Home")
             time.sleep(0.3)
         d.shot("submenu")
-        panel_pid = d.procs["panel"].pid
-        for win in d.x("xdotool", "search", "--onlyvisible", "--pid", str(panel_pid)).stdout.split():
+        for win in menus:
             geometry = d.x("xwininfo", "-id", win).stdout
             values = {k.strip(): v.strip() for k, _, v in
                       (line.partition(":") for line in geometry.splitlines()) if v}

@@ -17,7 +17,9 @@ hidden() { ! shown; }
 minimise() {  # through the window menu, as a user can on any desktop
     xdotool windowfocus --sync "$win"
     xdotool key shift+F10
-    sleep 0.3
+    # Keys typed before the menu has the keyboard are lost.
+    wait_until 50 /usr/bin/python3 "$(dirname "$0")/xgrab.py" ||
+        fail "the window menu did not take the keyboard"
     xdotool key n
 }
 

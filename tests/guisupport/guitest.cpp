@@ -160,6 +160,34 @@ bool WaitFor(const std::function<bool()>& pred, int milliseconds) {
     return true;
 }
 
+void ProcessPostedEvents() {
+    bool back = false;
+    QMetaObject::invokeMethod(
+        qApp, [&back] { back = true; }, Qt::QueuedConnection);
+    while (!back)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+void SyncWithWindowSystem() {
+    QGuiApplication::sync();
+    ProcessPostedEvents();
+}
+
+bool SyncOverBus(const QDBusConnection& conn, const QString& service) {
+    // What is queued here goes out first: sends that this thread makes later
+    // follow the answer to the ping, which the bus's thread gives.
+    ProcessPostedEvents();
+    // The answer comes in while this thread's events go on, as the
+    // program's own do.
+    const QDBusMessage reply = QDBusConnection(conn).call(
+        QDBusMessage::createMethodCall(service, QStringLiteral("/"),
+                                       QStringLiteral("org.freedesktop.DBus.Peer"),
+                                       QStringLiteral("Ping")),
+        QDBus::BlockWithGui, 5000);
+    ProcessPostedEvents();
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
 std::filesystem::path ExeDir() {
     return std::filesystem::read_symlink("/proc/self/exe").parent_path();
 }

@@ -2,6 +2,7 @@
 // application object per test program, and readers of what the widgets show.
 #pragma once
 
+#include <QDBusConnection>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -38,6 +39,21 @@ bool TrayMenuOpenedOverDBus(ui::TTrayIcon& icon, bool open);
 
 // Waits (processing events) until pred is true or the time is up.
 bool WaitFor(const std::function<bool()>& pred, int milliseconds = 5000);
+
+// Sync points for checks that nothing (more) happened, in place of a pause
+// that a busy machine outlasts.
+//
+// Handles every event posted before the call, and returns once a marker
+// posted now has come back.
+void ProcessPostedEvents();
+// A round trip to the window system, then the posted events: what it
+// reported before answering has been handled (no-op offscreen).
+void SyncWithWindowSystem();
+// The posted events, a round trip from conn to service on the bus
+// (org.freedesktop.DBus.Peer Ping), and the posted events again: what this
+// program had queued, and what service sent to conn before it answered, has
+// been handled.
+bool SyncOverBus(const QDBusConnection& conn, const QString& service);
 
 // The folder of the running test program.
 std::filesystem::path ExeDir();

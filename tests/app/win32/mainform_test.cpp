@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, Catalogue, ::testing::ValuesIn(hm::test::Cata
                          });
 
 TEST_F(MainForm, TrayMenuEntriesGetAccessKeys) {
-    Start("order.ini");
+    Start("catalogue/order.ini");
     HMENU top = hm::ui::win32::MenuOf(*form_->PopupMenu1);
     std::vector<std::u16string> texts;
     for (const MenuEntry& e : ReadMenu(top))
@@ -189,7 +189,7 @@ TEST_F(MainForm, ColumnSpansTheListWhenEntriesNeedAScrollBar) {
 // ---- Launching ----
 
 TEST_F(MainForm, DoubleClickOnAnEntryExploresItsCommandOnce) {
-    Start("order.ini");
+    Start("catalogue/order.ini");
     DoubleClick(1);
     ASSERT_EQ(recorder_.shell.size(), 1u);
     EXPECT_EQ(recorder_.shell[0].verb, hm::ui::ShellVerb::Explore);
@@ -200,7 +200,7 @@ TEST_F(MainForm, DoubleClickOnAnEntryExploresItsCommandOnce) {
 }
 
 TEST_F(MainForm, OnlyTheDoubleClickLaunches) {
-    Start("order.ini");
+    Start("catalogue/order.ini");
     SetFocus(List());
     const POINT at = hm::test::ItemCentre(List(), 2);
     const LPARAM where = MAKELPARAM(at.x, at.y);
@@ -219,7 +219,7 @@ TEST_F(MainForm, OnlyTheDoubleClickLaunches) {
 }
 
 TEST_F(MainForm, ChoosingATrayMenuEntryExploresTheSameCommand) {
-    Start("markup.ini");
+    Start("catalogue/markup.ini");
     HMENU top = hm::ui::win32::MenuOf(*form_->PopupMenu1);
     const UINT id = ReadMenu(GetSubMenu(top, 0))[1].id;
     SendMessageW(Tray(), WM_COMMAND, id, 0);
@@ -230,7 +230,7 @@ TEST_F(MainForm, ChoosingATrayMenuEntryExploresTheSameCommand) {
 }
 
 TEST_F(MainForm, SectionWithoutEntriesLaunchesNothing) {
-    Start("order.ini");
+    Start("catalogue/order.ini");
     const auto top = ReadMenu(hm::ui::win32::MenuOf(*form_->PopupMenu1));
     ASSERT_FALSE(top[2].submenu);
     SendMessageW(Tray(), WM_COMMAND, top[2].id, 0);
@@ -241,7 +241,7 @@ TEST_F(MainForm, SectionWithoutEntriesLaunchesNothing) {
 // ---- The tray icon ----
 
 TEST_F(MainForm, RightButtonReleaseOnTheIconOpensTheCatalogueMenu) {
-    Start("work.ini");
+    Start("ini/work.ini");
     HMENU shown = nullptr;
     ASSERT_TRUE(hm::test::WhileMenuOpen(
         [&](HWND menuWindow) {
@@ -265,7 +265,7 @@ TEST_F(MainForm, RightButtonReleaseWithAnEmptyCatalogueComesBack) {
 }
 
 TEST_F(MainForm, TrayDoubleClickBringsTheWindowBack) {
-    Start("work.ini");
+    Start("ini/work.ini");
     ASSERT_TRUE(form_->TrayIcon1->Shown());
     Application->Minimize();
     PumpMessages();
@@ -279,7 +279,7 @@ TEST_F(MainForm, TrayDoubleClickBringsTheWindowBack) {
 
 TEST_F(MainForm, WithoutItsOwnIconTheProgramShowsTheStandardOne) {
     // This test program carries no MAINICON.
-    Start("work.ini");
+    Start("ini/work.ini");
     ASSERT_FALSE(area_.calls.empty());
     EXPECT_NE(hm::ui::win32::TrayIconImageOf(*form_->TrayIcon1), nullptr);
     // At the notification area's size, as its own icon would be.
@@ -287,7 +287,7 @@ TEST_F(MainForm, WithoutItsOwnIconTheProgramShowsTheStandardOne) {
 }
 
 TEST_F(MainForm, ClosingTheWindowRemovesTheIcon) {
-    Start("work.ini");
+    Start("ini/work.ini");
     const HWND tray = Tray();
     delete form_;
     form_ = nullptr;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "builtprogram.h"
 #include "testsupport.h"
 #include "ui/win32/win32_api.h"
 #include "win32test.h"
@@ -17,8 +18,6 @@ namespace fs = std::filesystem;
 namespace w = hm::test::win32;
 
 namespace {
-
-const wchar_t kProgram[] = L"" HM_PROGRAM_W;
 
 struct Windows {
     DWORD process;
@@ -41,7 +40,7 @@ class ProgramReload : public ::testing::Test {
   protected:
     void SetUp() override {
         fs::create_directories(dir_ / "ini");
-        fs::copy_file(kProgram, dir_ / "hollowmere.exe");
+        fs::copy_file(hm::test::BuiltProgramPath(), dir_ / "hollowmere.exe");
     }
 
     void Start() {

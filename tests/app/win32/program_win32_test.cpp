@@ -6,14 +6,25 @@
 #include <string_view>
 #include <vector>
 
+#include "builtprogram.h"
 #include "ui/win32/win32_api.h"
 #include "win32test.h"
 
 namespace w = hm::test::win32;
 
+std::wstring hm::test::BuiltProgramPath() {
+    wchar_t self[MAX_PATH];
+    const DWORD n = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self, n);
+    path = path.substr(0, path.find_last_of(L"\\/") + 1) + HM_PROGRAM_FROM_TEST_W;
+    wchar_t full[MAX_PATH];
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    return std::wstring(full, length);
+}
+
 namespace {
 
-const wchar_t kProgram[] = L"" HM_PROGRAM_W;
+const std::wstring kProgram = hm::test::BuiltProgramPath();
 
 std::string_view ResourceBytes(HMODULE module, const wchar_t* name, const wchar_t* type) {
     HRSRC found = FindResourceW(module, name, type);
@@ -26,7 +37,7 @@ std::string_view ResourceBytes(HMODULE module, const wchar_t* name, const wchar_
 class Resources : public ::testing::Test {
   protected:
     void SetUp() override {
-        module_ = LoadLibraryExW(kProgram, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        module_ = LoadLibraryExW(kProgram.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(module_, nullptr);
     }
     void TearDown() override { FreeLibrary(module_); }
@@ -127,8 +138,8 @@ class Program : public ::testing::Test {
             si.dwFlags = STARTF_USESHOWWINDOW;
             si.wShowWindow = static_cast<WORD>(showCommand);
         }
-        std::wstring commandLine = L"\"" + std::wstring(kProgram) + L"\"";
-        ASSERT_TRUE(CreateProcessW(kProgram, commandLine.data(), nullptr, nullptr, FALSE, 0,
+        std::wstring commandLine = L"\"" + kProgram + L"\"";
+        ASSERT_TRUE(CreateProcessW(kProgram.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                                    nullptr, nullptr, &si, &process_));
         found_.process = process_.dwProcessId;
         for (int i = 0; i < 200 && !(found_.application && found_.main); ++i) {

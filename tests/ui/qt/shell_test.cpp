@@ -120,9 +120,12 @@ TEST_F(ShellDBus, AnAbsolutePathGoesToTheFileManagerAsAFileUri) {
     ASSERT_TRUE(hm::test::WaitFor([&] { return !fileManager_.Calls().empty(); }));
     EXPECT_EQ(fileManager_.Calls(),
               (std::vector<QStringList>{{QStringLiteral("file:///tmp/a%20b/%C3%BC%25")}}));
-    // A successful answer leaves xdg-open out.
-    hm::test::WaitFor([] { return false; }, 200);
-    EXPECT_TRUE(opener.Calls().empty());
+    // A successful answer leaves xdg-open out. Once the answer is handled,
+    // an opener it started would be ahead of this later one.
+    ASSERT_TRUE(hm::test::SyncOverBus(QDBusConnection::sessionBus(), service_.baseService()));
+    hm::ui::ShellExecute({0, ShellVerb::Open, u"after"});
+    ASSERT_TRUE(opener.WaitForCalls(1));
+    EXPECT_EQ(opener.Calls(), (std::vector<std::vector<std::string>>{{"after"}}));
 }
 
 TEST_F(ShellDBus, OtherTextsAndTheOpenVerbUseXdgOpen) {

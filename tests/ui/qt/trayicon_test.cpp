@@ -12,9 +12,12 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QProcess>
+#include <QSystemTrayIcon>
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "core/exceptions.h"
 #include "guitest.h"
@@ -260,8 +263,8 @@ TEST_F(Tray, AClickedEntryRunsItsClickOnceAndOtherEventsDoNothing) {
     EXPECT_EQ(event(workId, QStringLiteral("clicked")), QDBusMessage::ReplyMessage);
     EXPECT_EQ(event(offId, QStringLiteral("clicked")), QDBusMessage::ReplyMessage);
     EXPECT_EQ(event(entryId, QStringLiteral("clicked")), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(hm::test::WaitFor([&] { return clicks > 0; }));
-    hm::test::WaitFor([] { return false; }, 100);
+    // Each choice was queued before its answer went out.
+    hm::test::ProcessPostedEvents();
     EXPECT_EQ(clicks, 1);
 
     // Through a group of events too.
@@ -366,7 +369,7 @@ TEST_F(Tray, AChangeAfterTheLayoutWasReadIsAnnouncedOnce) {
                                  SLOT(LayoutUpdated(uint, int))));
     // No host read the layout yet: nothing to announce.
     Add(work, u"Early - /early");
-    hm::test::WaitFor([] { return false; }, 200);
+    ASSERT_TRUE(hm::test::SyncOverBus(Client(), Service()));
     EXPECT_TRUE(log.updates.empty());
 
     uint before = 0;
@@ -375,7 +378,7 @@ TEST_F(Tray, AChangeAfterTheLayoutWasReadIsAnnouncedOnce) {
     Add(work, u"Tmp - /tmp");
     Add(work, u"Srv - /srv");
     ASSERT_TRUE(hm::test::WaitFor([&] { return !log.updates.empty(); }));
-    hm::test::WaitFor([] { return false; }, 200);
+    ASSERT_TRUE(hm::test::SyncOverBus(Client(), Service()));
     ASSERT_EQ(log.updates.size(), 1u);
     EXPECT_GT(log.updates[0].first, before);
     EXPECT_EQ(log.updates[0].second, 0);
@@ -491,7 +494,9 @@ TEST_F(Tray, RegistrationFollowsThePanelAndHiddenWindowsComeBackWhenItGoes) {
     // A watcher with no panel to show icons yet: registered, not shown.
     watcher_.Start(QStringLiteral("--no-host"));
     ASSERT_TRUE(hm::test::WaitFor([this] { return Peer().Registered(); }));
-    hm::test::WaitFor([] { return false; }, 100);
+    // The item asked the watcher for a host on the program's connection
+    // when it registered: that answer is in once this one is.
+    ASSERT_TRUE(hm::test::SyncOverBus(QDBusConnection::sessionBus(), kWatcher));
     EXPECT_FALSE(icon_->Shown());
     Application->Minimize();
     EXPECT_FALSE(hidden);
@@ -703,6 +708,38 @@ TEST_F(Tray, BadCallsGetAnErrorAndNothingElse) {
     EXPECT_EQ(Read(layout), (std::vector<HostEntry>{{u"Work", u'W', false, true}}));
 }
 
+// ---- Without a watcher: the XEmbed icon ----
+
+// Without a session bus the icon is an XEmbed one.
+TEST(TrayIcon, TooltipIsTheTitleCutTo127Characters) {
+    if (QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "runs without a session bus";
+    const std::u16string saved = Application->Title();
+    Application->SetTitle(std::u16string(200, u'x'));
+    TTrayIcon icon(nullptr);
+    icon.SetVisible(true);
+    ASSERT_NE(hm::ui::qt::IconOf(icon), nullptr);
+    EXPECT_EQ(hm::ui::qt::IconOf(icon)->toolTip().size(), 127);
+    Application->SetTitle(saved);
+    TTrayIcon titled(nullptr);
+    titled.SetVisible(true);
+    EXPECT_EQ(hm::ui::qt::IconOf(titled)->toolTip(), hm::ui::qt::Q(saved));
+}
+
+// An XEmbed tray reports clicks and double-clicks as they come.
+TEST(TrayIcon, ActivationsReachTheHandlers) {
+    TTrayIcon icon(nullptr);
+    std::vector<std::string> log;
+    icon.OnDblClick = [&](TObject*) { log.push_back("dbl"); };
+    icon.OnClick = [&](TObject*) { log.push_back("click"); };
+    auto& peer = hm::ui::qt::PeerOf(icon);
+    peer.Activated(QSystemTrayIcon::Trigger);
+    peer.Activated(QSystemTrayIcon::DoubleClick);
+    peer.Activated(QSystemTrayIcon::Context);
+    peer.Activated(QSystemTrayIcon::MiddleClick);
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "dbl"}));
+}
+
 }  // namespace
 
-#include "tray_test.moc"
+#include "trayicon_test.moc"
