@@ -1,7 +1,6 @@
 // The main window built from its form resource, reading a real command file
 // beside the test program, driven with real input events.
 #include <gtest/gtest.h>
-
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
