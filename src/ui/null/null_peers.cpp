@@ -86,7 +86,6 @@ class NullApplicationPeer : public platform::ApplicationPeer {
     void ProcessMessages() override {}
     void BringToFront() override {}
     TWindowHandle Handle() override { return 0; }
-    bool TrayAvailable() override { return trayShown; }
     void SetTitle(std::u16string_view) override {}
     void Minimize() override {
         for (NullFormPeer* peer : NullFormPeer::All()) {

@@ -153,8 +153,6 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
 
     TWindowHandle Handle() override { return FromHwnd(hwnd_); }
 
-    bool TrayAvailable() override { return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr; }
-
     void SetTitle(std::u16string_view title) override { SetWindowTextW(hwnd_, W(title).c_str()); }
 
     void Minimize() override {
