@@ -2,6 +2,9 @@
 // the taskbar button and owns the forms, and the message loop.
 #include <objbase.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/seam.h"
 #include "ui/application.h"
 #include "ui/platform.h"
@@ -208,6 +211,44 @@ void EnterModal() {
 }
 void LeaveModal() {
     --modalDepth;
+}
+
+namespace {
+std::vector<ApplicationForm*>& Forms() {
+    static std::vector<ApplicationForm*> forms;
+    return forms;
+}
+}  // namespace
+
+void AddApplicationForm(ApplicationForm* form) {
+    Forms().push_back(form);
+}
+
+void RemoveApplicationForm(ApplicationForm* form) {
+    Forms().erase(std::remove(Forms().begin(), Forms().end(), form), Forms().end());
+}
+
+void SyncApplicationWindow() {
+    HWND app = ApplicationWindow();
+    if (!app)
+        return;
+    const bool anyVisible = std::any_of(Forms().begin(), Forms().end(),
+                                        [](ApplicationForm* form) { return form->Visible(); });
+    const bool shown = IsWindowVisible(app) != FALSE;
+    if (anyVisible && !shown)
+        ShowWindow(app, SW_SHOWNA);
+    else if (!anyVisible && shown)
+        ShowWindow(app, SW_HIDE);
+}
+
+void HideFormsWithApplication() {
+    for (ApplicationForm* form : Forms())
+        form->HideWithApplication();
+}
+
+void ShowFormsWithApplication() {
+    for (ApplicationForm* form : Forms())
+        form->ShowWithApplication();
 }
 
 void SetStartupShowHook(std::function<int()> hook) {
