@@ -92,15 +92,8 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
         // The user-interface thread's apartment, with OLE, from the start:
         // the shell's handlers may need it on the first request.
         oleInitialized_ = SUCCEEDED(OleInitialize(nullptr));
-        static const bool registered = [] {
-            WNDCLASSEXW wc = {};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = ApplicationProc;
-            wc.hInstance = Instance();
-            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-            wc.lpszClassName = kApplicationClass;
-            return RegisterClassExW(&wc) != 0;
-        }();
+        static const bool registered = RegisterWindowClass(kApplicationClass, ApplicationProc,
+                                                           LoadCursorW(nullptr, IDC_ARROW));
         (void)registered;
         hwnd_ =
             CreateWindowExW(0, kApplicationClass, L"",

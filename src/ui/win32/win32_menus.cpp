@@ -241,13 +241,9 @@ class Win32PopupMenuPeer : public platform::PopupMenuPeer {
     // own it and receive its commands.
     static HWND OwnerWindow() {
         static HWND owner = [] {
-            WNDCLASSEXW wc = {};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = OwnerProc;
-            wc.hInstance = Instance();
-            wc.lpszClassName = L"HollowmereMenuOwner";
-            RegisterClassExW(&wc);
-            return CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0,
+            constexpr wchar_t kOwnerClass[] = L"HollowmereMenuOwner";
+            RegisterWindowClass(kOwnerClass, OwnerProc);
+            return CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0,
                                    nullptr, nullptr, Instance(), nullptr);
         }();
         return owner;
