@@ -46,6 +46,10 @@ class TMenuItem : public TComponent {
     // application's exception handling, as every handler does, so that what
     // an override throws is reported too and never crosses a toolkit's loop.
     void Choose();
+    // Whether a choice of the item is one to Choose: an item with children
+    // opens its submenu instead. The platforms' menus and the tray's D-Bus
+    // menu all ask this.
+    bool Choosable() const { return items_.empty(); }
 
     platform::MenuItemPeer& Peer() { return *peer_; }
 

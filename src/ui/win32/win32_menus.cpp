@@ -265,7 +265,7 @@ UINT MenuCommandIdOf(TMenuItem& item) {
 
 bool DispatchMenuCommand(UINT id) {
     Win32MenuItemPeer* peer = id ? Ids().Owner(id) : nullptr;
-    if (!peer || !peer->Item() || peer->HasChildren())
+    if (!peer || !peer->Item() || !peer->Item()->Choosable())
         return false;
     peer->Item()->Choose();
     return true;
