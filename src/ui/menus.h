@@ -105,6 +105,12 @@ std::vector<std::u16string> AssignAccessKeys(const std::vector<std::u16string>& 
 // doubled.
 std::u16string LiteralCaption(std::u16string_view caption);
 
+// Which entries of a level are surplus separator lines, given which entries
+// are lines: one at the top or the bottom, and one that follows another line.
+// The automatic line reduction leaves them out, and so does a dialog frame's
+// window menu.
+std::vector<bool> SurplusLines(const std::vector<bool>& lines);
+
 // One entry of a menu level as the platforms show it.
 struct TShownMenuEntry {
     // In the platform menus' markup: "&x" marks the access key, "&&" is "&".

@@ -1,8 +1,10 @@
 // The form's peer: a top-level window owned by the application window.
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "ui/application.h"
+#include "ui/menus.h"
 #include "ui/platform.h"
 #include "ui/win32/win32_application.h"
 #include "ui/win32/win32_window.h"
@@ -186,13 +188,14 @@ class Win32FormPeer : public platform::FormPeer, public ApplicationForm {
             if (HMENU menu = GetSystemMenu(hwnd_, FALSE)) {
                 for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
                     DeleteMenu(menu, command, MF_BYCOMMAND);
-                // No separator is left standing first, last or doubled.
-                for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
-                    const bool separator = GetMenuItemID(menu, i) == 0;
-                    const bool first = i == 0;
-                    const bool last = i == GetMenuItemCount(menu) - 1;
-                    const bool doubled = i > 0 && GetMenuItemID(menu, i - 1) == 0;
-                    if (separator && (first || last || doubled))
+                const int count = std::max(GetMenuItemCount(menu), 0);
+                std::vector<bool> lines(static_cast<size_t>(count));
+                for (int i = 0; i < count; ++i)
+                    lines[static_cast<size_t>(i)] = GetMenuItemID(menu, i) == 0;
+                const std::vector<bool> surplus = SurplusLines(lines);
+                // From the bottom, so the positions above stay as they were.
+                for (int i = count - 1; i >= 0; --i) {
+                    if (surplus[static_cast<size_t>(i)])
                         DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
                 }
             }
