@@ -625,16 +625,12 @@ QDBusMessage DBusMenuExporter::Properties(const QDBusMessage& call) const {
 }
 
 QDBusMessage DBusMenuExporter::Reply(const QDBusMessage& call) {
-    if (call.type() != QDBusMessage::MethodCallMessage)
-        return {};
-    const QString interface = call.interface();
-    const QString member = call.member();
-    if (interface == QLatin1String("org.freedesktop.DBus.Properties"))
+    if (std::optional<QDBusMessage> common =
+            dbus::CommonReply(call, QLatin1String(kInterface), QLatin1String(kIntrospection)))
+        return *common;
+    if (call.interface() == QLatin1String("org.freedesktop.DBus.Properties"))
         return Properties(call);
-    if (interface == QLatin1String("org.freedesktop.DBus.Introspectable"))
-        return dbus::IntrospectReply(call, QLatin1String(kIntrospection));
-    if (!interface.isEmpty() && interface != QLatin1String(kInterface))
-        return dbus::UnknownMethod(call);
+    const QString member = call.member();
     const QString signature = dbus::ArgumentSignature(call);
     using Handler = QDBusMessage (DBusMenuExporter::*)(const QDBusMessage&);
     struct Method {
@@ -660,13 +656,8 @@ QDBusMessage DBusMenuExporter::Reply(const QDBusMessage& call) {
 
 bool DBusMenuExporter::handleMessage(const QDBusMessage& message,
                                      const QDBusConnection& connection) {
-    if (message.type() != QDBusMessage::MethodCallMessage)
-        return false;
-    QDBusMessage reply = Reply(message);
-    if (!message.isReplyRequired())
-        return true;
-    connection.send(reply);
-    return true;
+    return dbus::HandleCall(message, connection,
+                            [this](const QDBusMessage& call) { return Reply(call); });
 }
 
 QString DBusMenuExporter::introspect(const QString&) const {
