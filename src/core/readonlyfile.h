@@ -19,8 +19,9 @@ class ReadOnlyFile {
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
     ~ReadOnlyFile();
 
-    // Absent for a path the system cannot look up (missing, a broken link) or
-    // a folder; Failed (see ErrorCode) when the file exists but cannot be opened.
+    // Absent where reading finds no file (os::IsPresent: missing, a folder, a
+    // broken link); Failed (see ErrorCode) when the file exists but cannot be
+    // opened.
     OpenResult Open(const std::u16string& path);
 
     // Reads up to `size` bytes at `offset`. Returns how many were read, fewer

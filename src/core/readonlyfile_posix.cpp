@@ -8,6 +8,7 @@
 #include <limits>
 #include <system_error>
 
+#include "core/os.h"
 #include "core/ustring.h"
 
 namespace hm::detail {
@@ -19,14 +20,13 @@ ReadOnlyFile::~ReadOnlyFile() {
 }
 
 ReadOnlyFile::OpenResult ReadOnlyFile::Open(const std::u16string& path) {
-    const std::string native = PathToNative(path);
-    // What cannot be looked up at all (missing, a dangling or looping link, an
-    // unsearchable folder on the way) does not exist for the caller; a failure
+    // What reading takes for no file does not exist for the caller; a failure
     // after that is the system's.
-    struct stat info {};
-    if (::stat(native.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (!os::IsPresent(path)) {
         return OpenResult::Absent;
     }
+    const std::string native = PathToNative(path);
+    struct stat info {};
     // Non-blocking, so a FIFO cannot hang the reader; regular files ignore it.
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {

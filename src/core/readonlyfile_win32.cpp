@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "core/os.h"
+
 namespace hm::detail {
 
 namespace {
@@ -19,8 +21,9 @@ ReadOnlyFile::~ReadOnlyFile() {
 }
 
 ReadOnlyFile::OpenResult ReadOnlyFile::Open(const std::u16string& path) {
-    const DWORD attributes = ::GetFileAttributesW(reinterpret_cast<LPCWSTR>(path.c_str()));
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    // What reading takes for no file does not exist for the caller; a failure
+    // after that is the system's.
+    if (!os::IsPresent(path)) {
         return OpenResult::Absent;
     }
     const HANDLE file = ::CreateFileW(reinterpret_cast<LPCWSTR>(path.c_str()), GENERIC_READ,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bitset>
 #include <iterator>
+#include <optional>
 
 #include "ui/application.h"
 #include "ui/platform.h"
@@ -218,27 +219,39 @@ std::vector<TShownMenuEntry> ShowMenuLevel(const TMenuItem& parent, const TPopup
     }
     if (autoKeys)
         captions = AssignAccessKeys(captions);
+    std::vector<bool> lines(count);
+    for (size_t i = 0; i < count; ++i)
+        lines[i] = parent.Items(static_cast<int>(i))->Caption() == u"-";
+    const std::vector<bool> surplus = autoLines ? SurplusLines(lines) : std::vector<bool>(count);
     std::vector<TShownMenuEntry> level(count);
-    bool lastWasLine = true;  // a line at the very top is redundant
-    TShownMenuEntry* lastLine = nullptr;
     for (size_t i = 0; i < count; ++i) {
         auto& entry = level[i];
-        entry.separator = parent.Items(static_cast<int>(i))->Caption() == u"-";
+        entry.separator = lines[i];
         entry.caption = std::move(captions[i]);
-        if (entry.separator) {
-            entry.visible = !(autoLines && lastWasLine);
-            if (entry.visible)
-                lastLine = &entry;
+        entry.visible = !surplus[i];
+    }
+    return level;
+}
+
+std::vector<bool> SurplusLines(const std::vector<bool>& lines) {
+    std::vector<bool> surplus(lines.size());
+    bool lastWasLine = true;  // a line at the very top is surplus
+    std::optional<size_t> lastLine;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i]) {
+            surplus[i] = lastWasLine;
+            if (!surplus[i])
+                lastLine = i;
             lastWasLine = true;
         } else {
             lastWasLine = false;
-            lastLine = nullptr;
+            lastLine.reset();
         }
     }
     // ... and so is one at the very bottom.
-    if (autoLines && lastLine)
-        lastLine->visible = false;
-    return level;
+    if (lastLine)
+        surplus[*lastLine] = true;
+    return surplus;
 }
 
 }  // namespace hm::ui

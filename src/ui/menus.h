@@ -48,6 +48,10 @@ class TMenuItem : public TComponent {
     // application's exception handling, as every handler does, so that what
     // an override throws is reported too and never crosses a toolkit's loop.
     void Choose();
+    // Whether a choice of the item is one to Choose: an item with children
+    // opens its submenu instead. The platforms' menus and the tray's D-Bus
+    // menu all ask this.
+    bool Choosable() const { return items_.empty(); }
 
     platform::MenuItemPeer& Peer() { return *peer_; }
 
@@ -110,6 +114,12 @@ std::vector<std::u16string> AssignAccessKeys(const std::vector<std::u16string>& 
 // A caption in the platform menus' markup, shown as written: every "&" is
 // doubled.
 std::u16string LiteralCaption(std::u16string_view caption);
+
+// Which entries of a level are surplus separator lines, given which entries
+// are lines: one at the top or the bottom, and one that follows another line.
+// The automatic line reduction leaves them out, and so does a dialog frame's
+// window menu.
+std::vector<bool> SurplusLines(const std::vector<bool>& lines);
 
 // One entry of a menu level as the platforms show it.
 struct TShownMenuEntry {

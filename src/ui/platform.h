@@ -51,8 +51,6 @@ class ApplicationPeer {
     // Puts the most recently active visible, enabled window in front.
     virtual void BringToFront() = 0;
     virtual TWindowHandle Handle() = 0;
-    // Whether the desktop has a notification area that can show an icon.
-    virtual bool TrayAvailable() = 0;
     // The text of the application's own window (the taskbar button), where
     // the platform has one.
     virtual void SetTitle(std::u16string_view title) = 0;

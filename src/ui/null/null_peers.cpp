@@ -94,7 +94,6 @@ class NullApplicationPeer : public platform::ApplicationPeer {
     void Post(std::function<void()> work) override { posted_.push_back(std::move(work)); }
     void BringToFront() override {}
     TWindowHandle Handle() override { return 0; }
-    bool TrayAvailable() override { return trayShown; }
     void SetTitle(std::u16string_view) override {}
     void Minimize() override {
         for (NullFormPeer* peer : NullFormPeer::All()) {

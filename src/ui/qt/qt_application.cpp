@@ -214,10 +214,6 @@ class QtApplicationPeer : public platform::ApplicationPeer {
         return form ? static_cast<TWindowHandle>(WindowOf(*form)->effectiveWinId()) : 0;
     }
 
-    // Asked of the icons: Qt's own question would fix its choice between
-    // D-Bus and XEmbed icons for good (see the tray icon's peer).
-    bool TrayAvailable() override { return application_.HasReachableTrayIcon(); }
-
     // The taskbar entries are the windows' own: no window of the
     // application's to name.
     void SetTitle(std::u16string_view) override {}

@@ -30,11 +30,9 @@ QColor ColorOf(TColor color) {
     return {};
 }
 
-namespace {
-
-// The declared face where it is installed, else the desktop's own; the size
-// is the declared one.
 QFont FontOf(const TFont& font) {
+    // The declared face where it is installed, else the desktop's own UI
+    // font; the size stays the declared one.
     QFont qfont = QApplication::font();
     if (QFontDatabase::families().contains(Q(font.Name), Qt::CaseInsensitive))
         qfont.setFamily(Q(font.Name));
@@ -42,6 +40,8 @@ QFont FontOf(const TFont& font) {
         qfont.setPixelSize(-font.Height);
     return qfont;
 }
+
+namespace {
 
 // The widget a control's parent gives its children.
 QWidget* ContainerOf(TComponent* parent) {

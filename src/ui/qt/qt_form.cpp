@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -127,15 +126,7 @@ void QtFormPeer::SetClientSize(int width, int height) {
 }
 
 void QtFormPeer::SetFont(const TFont& font) {
-    // The declared face where it is installed, else the desktop's own UI font;
-    // the size stays the declared one.
-    QFont qfont = QApplication::font();
-    if (QFontDatabase::families().contains(Q(font.Name), Qt::CaseInsensitive)) {
-        qfont.setFamily(Q(font.Name));
-    }
-    if (font.Height < 0)
-        qfont.setPixelSize(-font.Height);
-    window_->setFont(qfont);
+    window_->setFont(FontOf(font));
 }
 
 void QtFormPeer::CenterOnScreen() {

@@ -26,8 +26,7 @@ QAction* QtMenuItemPeer::Action() {
     if (!action_ && item_) {
         action_ = std::make_unique<QAction>();
         QObject::connect(action_.get(), &QAction::triggered, [this] {
-            // An item with children opens its submenu instead.
-            if (item_->Count() == 0)
+            if (item_->Choosable())
                 item_->Choose();
         });
         action_->setEnabled(enabled_);

@@ -47,7 +47,8 @@ const std::vector<DBusMenuEntry>& TrayMenuModel::Level(const void* node) {
         entry.separator = shown[i].separator;
         entry.visible = shown[i].visible;
         entry.enabled = child->Enabled();
-        entry.submenu = child->Count() > 0;
+        // The exporter passes on no click on an entry with a submenu.
+        entry.submenu = !child->Choosable();
         level.push_back(std::move(entry));
         where_[child] = {child, parent};
     }

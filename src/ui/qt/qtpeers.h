@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QEventLoop>
+#include <QFont>
 #include <QMenu>
 #include <QPointer>
 #include <QString>
@@ -255,5 +256,7 @@ unsigned SystemCommandOf(const QAction* action);
 QWidget* WidgetOf(TWinControl& control);
 // What a colour of the component layer stands for on this desktop.
 QColor ColorOf(TColor color);
+// The font a form or a control shows for a font of the component layer.
+QFont FontOf(const TFont& font);
 
 }  // namespace hm::ui::qt

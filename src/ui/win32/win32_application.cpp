@@ -141,15 +141,8 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
         // The user-interface thread's apartment, with OLE, from the start:
         // the shell's handlers may need it on the first request.
         oleInitialized_ = SUCCEEDED(OleInitialize(nullptr));
-        static const bool registered = [] {
-            WNDCLASSEXW wc = {};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = ApplicationProc;
-            wc.hInstance = Instance();
-            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-            wc.lpszClassName = kApplicationClass;
-            return RegisterClassExW(&wc) != 0;
-        }();
+        static const bool registered = RegisterWindowClass(kApplicationClass, ApplicationProc,
+                                                           LoadCursorW(nullptr, IDC_ARROW));
         (void)registered;
         hwnd_ =
             CreateWindowExW(0, kApplicationClass, L"",
@@ -228,8 +221,6 @@ class Win32ApplicationPeer : public platform::ApplicationPeer {
 
     TWindowHandle Handle() override { return FromHwnd(hwnd_); }
 
-    bool TrayAvailable() override { return FindWindowW(L"Shell_TrayWnd", nullptr) != nullptr; }
-
     void SetTitle(std::u16string_view title) override { SetWindowTextW(hwnd_, W(title).c_str()); }
 
     void Minimize() override {
@@ -305,6 +296,44 @@ void EnterModal() {
 }
 void LeaveModal() {
     --modalDepth;
+}
+
+namespace {
+std::vector<ApplicationForm*>& Forms() {
+    static std::vector<ApplicationForm*> forms;
+    return forms;
+}
+}  // namespace
+
+void AddApplicationForm(ApplicationForm* form) {
+    Forms().push_back(form);
+}
+
+void RemoveApplicationForm(ApplicationForm* form) {
+    Forms().erase(std::remove(Forms().begin(), Forms().end(), form), Forms().end());
+}
+
+void SyncApplicationWindow() {
+    HWND app = ApplicationWindow();
+    if (!app)
+        return;
+    const bool anyVisible = std::any_of(Forms().begin(), Forms().end(),
+                                        [](ApplicationForm* form) { return form->Visible(); });
+    const bool shown = IsWindowVisible(app) != FALSE;
+    if (anyVisible && !shown)
+        ShowWindow(app, SW_SHOWNA);
+    else if (!anyVisible && shown)
+        ShowWindow(app, SW_HIDE);
+}
+
+void HideFormsWithApplication() {
+    for (ApplicationForm* form : Forms())
+        form->HideWithApplication();
+}
+
+void ShowFormsWithApplication() {
+    for (ApplicationForm* form : Forms())
+        form->ShowWithApplication();
 }
 
 void SetStartupShowHook(std::function<int()> hook) {

@@ -23,6 +23,21 @@ void SetApplicationIcons(HWND hwnd);
 // empty function puts the process's own back.
 void SetStartupShowHook(std::function<int()> hook);
 
+// A form's window as the application window sees it: the form peers add
+// themselves while they live, as the application window shows while one of
+// them is visible and takes them along when it is minimised.
+class ApplicationForm {
+  public:
+    virtual ~ApplicationForm() = default;
+    // What the program last set, also while the window is hidden along with
+    // the minimised application window.
+    virtual bool Visible() = 0;
+    virtual void HideWithApplication() = 0;
+    virtual void ShowWithApplication() = 0;
+};
+void AddApplicationForm(ApplicationForm* form);
+void RemoveApplicationForm(ApplicationForm* form);
+
 // Shows the application window while some form is visible and hides it when
 // the last one is hidden.
 void SyncApplicationWindow();

@@ -252,13 +252,7 @@ class Win32ButtonPeer : public Win32ControlPeer<platform::ButtonPeer> {
 LRESULT CALLBACK OwnControlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 void RegisterOwnClass(const wchar_t* name) {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = OwnControlProc;
-    wc.hInstance = Instance();
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = name;
-    RegisterClassExW(&wc);
+    RegisterWindowClass(name, OwnControlProc, LoadCursorW(nullptr, IDC_ARROW));
 }
 
 // A control that draws itself and may hold other controls.

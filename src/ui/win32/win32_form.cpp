@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui/application.h"
+#include "ui/menus.h"
 #include "ui/platform.h"
 #include "ui/win32/win32_application.h"
 #include "ui/win32/win32_window.h"
@@ -14,33 +15,19 @@ namespace {
 
 constexpr wchar_t kFormClass[] = L"HollowmereForm";
 
-class Win32FormPeer;
-
-std::vector<Win32FormPeer*>& AllFormPeers() {
-    static std::vector<Win32FormPeer*> peers;
-    return peers;
-}
-
 LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 void RegisterFormClass() {
-    static const bool registered = [] {
-        WNDCLASSEXW wc = {};
-        wc.cbSize = sizeof wc;
-        wc.lpfnWndProc = FormProc;
-        wc.hInstance = Instance();
-        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = kFormClass;
-        return RegisterClassExW(&wc) != 0;
-    }();
+    static const bool registered =
+        RegisterWindowClass(kFormClass, FormProc, LoadCursorW(nullptr, IDC_ARROW),
+                            reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
     (void)registered;
 }
 
 constexpr DWORD kSizeableStyle = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
 
-class Win32FormPeer : public platform::FormPeer {
+class Win32FormPeer : public platform::FormPeer, public ApplicationForm {
   public:
     explicit Win32FormPeer(TForm& form) : form_(form) {
         RegisterFormClass();
@@ -51,12 +38,11 @@ class Win32FormPeer : public platform::FormPeer {
             SetPropW(hwnd_, kFormProperty, this);
             SetApplicationIcons(hwnd_);
         }
-        AllFormPeers().push_back(this);
+        AddApplicationForm(this);
     }
 
     ~Win32FormPeer() override {
-        AllFormPeers().erase(std::remove(AllFormPeers().begin(), AllFormPeers().end(), this),
-                             AllFormPeers().end());
+        RemoveApplicationForm(this);
         if (hwnd_) {
             RemovePropW(hwnd_, kFormProperty);
             SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
@@ -202,13 +188,14 @@ class Win32FormPeer : public platform::FormPeer {
             if (HMENU menu = GetSystemMenu(hwnd_, FALSE)) {
                 for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE})
                     DeleteMenu(menu, command, MF_BYCOMMAND);
-                // No separator is left standing first, last or doubled.
-                for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
-                    const bool separator = GetMenuItemID(menu, i) == 0;
-                    const bool first = i == 0;
-                    const bool last = i == GetMenuItemCount(menu) - 1;
-                    const bool doubled = i > 0 && GetMenuItemID(menu, i - 1) == 0;
-                    if (separator && (first || last || doubled))
+                const int count = std::max(GetMenuItemCount(menu), 0);
+                std::vector<bool> lines(static_cast<size_t>(count));
+                for (int i = 0; i < count; ++i)
+                    lines[static_cast<size_t>(i)] = GetMenuItemID(menu, i) == 0;
+                const std::vector<bool> surplus = SurplusLines(lines);
+                // From the bottom, so the positions above stay as they were.
+                for (int i = count - 1; i >= 0; --i) {
+                    if (surplus[static_cast<size_t>(i)])
                         DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
                 }
             }
@@ -267,13 +254,13 @@ class Win32FormPeer : public platform::FormPeer {
     }
 
     // For the application window's hide and show along with its minimising.
-    void HideWithApplication() {
+    void HideWithApplication() override {
         if (visible_ && IsWindowVisible(hwnd_)) {
             ShowWindow(hwnd_, SW_HIDE);
             hiddenWithApplication_ = true;
         }
     }
-    void ShowWithApplication() {
+    void ShowWithApplication() override {
         if (hiddenWithApplication_ && visible_)
             ShowWindow(hwnd_, SW_SHOWNA);
         hiddenWithApplication_ = false;
@@ -375,37 +362,6 @@ LRESULT CALLBACK FormProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 }  // namespace
-
-void SyncApplicationWindow() {
-    HWND app = ApplicationWindow();
-    if (!app)
-        return;
-    const bool anyVisible = std::any_of(AllFormPeers().begin(), AllFormPeers().end(),
-                                        [](Win32FormPeer* peer) { return peer->Visible(); });
-    const bool shown = IsWindowVisible(app) != FALSE;
-    if (anyVisible && !shown)
-        ShowWindow(app, SW_SHOWNA);
-    else if (!anyVisible && shown)
-        ShowWindow(app, SW_HIDE);
-}
-
-void HideFormsWithApplication() {
-    for (Win32FormPeer* peer : AllFormPeers())
-        peer->HideWithApplication();
-}
-
-void ShowFormsWithApplication() {
-    for (Win32FormPeer* peer : AllFormPeers())
-        peer->ShowWithApplication();
-}
-
-HFONT CreateScaledFont(const TFont& font) {
-    // A negative height is the characters' height in pixels at 96 dpi.
-    const int height = font.Height < 0 ? -ScaleForDpi(-font.Height) : ScaleForDpi(font.Height);
-    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | FF_DONTCARE, W(font.Name).c_str());
-}
 
 }  // namespace hm::ui::win32
 

@@ -241,13 +241,9 @@ class Win32PopupMenuPeer : public platform::PopupMenuPeer {
     // own it and receive its commands.
     static HWND OwnerWindow() {
         static HWND owner = [] {
-            WNDCLASSEXW wc = {};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = OwnerProc;
-            wc.hInstance = Instance();
-            wc.lpszClassName = L"HollowmereMenuOwner";
-            RegisterClassExW(&wc);
-            return CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0,
+            constexpr wchar_t kOwnerClass[] = L"HollowmereMenuOwner";
+            RegisterWindowClass(kOwnerClass, OwnerProc);
+            return CreateWindowExW(WS_EX_TOOLWINDOW, kOwnerClass, L"", WS_POPUP, 0, 0, 0, 0,
                                    nullptr, nullptr, Instance(), nullptr);
         }();
         return owner;
@@ -269,7 +265,7 @@ UINT MenuCommandIdOf(TMenuItem& item) {
 
 bool DispatchMenuCommand(UINT id) {
     Win32MenuItemPeer* peer = id ? Ids().Owner(id) : nullptr;
-    if (!peer || !peer->Item() || peer->HasChildren())
+    if (!peer || !peer->Item() || !peer->Item()->Choosable())
         return false;
     peer->Item()->Choose();
     return true;

@@ -74,14 +74,7 @@ class Win32TrayIconPeer : public platform::TrayIconPeer {
 
   private:
     static void RegisterTrayClass() {
-        static const bool registered = [] {
-            WNDCLASSEXW wc = {};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = WindowProc;
-            wc.hInstance = Instance();
-            wc.lpszClassName = kTrayClass;
-            return RegisterClassExW(&wc) != 0;
-        }();
+        static const bool registered = RegisterWindowClass(kTrayClass, WindowProc);
         (void)registered;
     }
 

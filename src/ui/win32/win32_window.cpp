@@ -32,6 +32,14 @@ ChildPeer* ChildPeerOf(HWND child) {
     return it == peers.end() ? nullptr : it->second;
 }
 
+HFONT CreateScaledFont(const TFont& font) {
+    // A negative height is the characters' height in pixels at 96 dpi.
+    const int height = font.Height < 0 ? -ScaleForDpi(-font.Height) : ScaleForDpi(font.Height);
+    return CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, W(font.Name).c_str());
+}
+
 COLORREF ColorRefOf(TColor color) {
     switch (color) {
         case TColor::clBtnFace:

@@ -27,6 +27,28 @@ QString ArgumentSignature(const QDBusMessage& call) {
     return signature;
 }
 
+std::optional<QDBusMessage> CommonReply(const QDBusMessage& call, const QString& interface,
+                                        const QString& interfaceXml) {
+    if (call.type() != QDBusMessage::MethodCallMessage)
+        return QDBusMessage();
+    const QString asked = call.interface();
+    if (asked == QLatin1String("org.freedesktop.DBus.Introspectable"))
+        return IntrospectReply(call, interfaceXml);
+    if (!asked.isEmpty() && asked != interface && asked != kProperties)
+        return UnknownMethod(call);
+    return std::nullopt;
+}
+
+bool HandleCall(const QDBusMessage& message, const QDBusConnection& connection,
+                const std::function<QDBusMessage(const QDBusMessage&)>& reply) {
+    if (message.type() != QDBusMessage::MethodCallMessage)
+        return false;
+    const QDBusMessage answer = reply(message);
+    if (message.isReplyRequired())
+        connection.send(answer);
+    return true;
+}
+
 QDBusMessage InvalidArgs(const QDBusMessage& call, const QString& text) {
     return call.createErrorReply(QDBusError::InvalidArgs, text);
 }

@@ -1,9 +1,12 @@
 // Small pieces shared by the objects that the program serves on D-Bus.
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusMessage>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
+#include <optional>
 
 namespace hm::ui::qt::dbus {
 
@@ -11,6 +14,20 @@ namespace hm::ui::qt::dbus {
 // call made in the process it is worked out from the argument types. An
 // argument of a type with no D-Bus form makes it "?".
 QString ArgumentSignature(const QDBusMessage& call);
+
+// What each object answers alike before its own methods: nothing to a
+// message that is no method call, its introspection data, and an unknown
+// method to an interface it does not have. Empty for a call to its own
+// interface (or to none) and to org.freedesktop.DBus.Properties, which are
+// the object's to answer.
+std::optional<QDBusMessage> CommonReply(const QDBusMessage& call, const QString& interface,
+                                        const QString& interfaceXml);
+
+// QDBusVirtualObject::handleMessage for an object that answers through
+// `reply`: method calls only, and the answer goes out only to a caller that
+// waits for one.
+bool HandleCall(const QDBusMessage& message, const QDBusConnection& connection,
+                const std::function<QDBusMessage(const QDBusMessage&)>& reply);
 
 QDBusMessage InvalidArgs(const QDBusMessage& call, const QString& text);
 QDBusMessage UnknownMethod(const QDBusMessage& call);

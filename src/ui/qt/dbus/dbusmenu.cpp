@@ -1,272 +1,22 @@
 #include "ui/qt/dbus/dbusmenu.h"
 
 #include <QDBusConnectionInterface>
-#include <QDBusMetaType>
 #include <QDBusReply>
 #include <QMetaObject>
 #include <QPointer>
 #include <algorithm>
 #include <limits>
-#include <mutex>
 
 #include "ui/qt/dbus/dbuscall.h"
+#include "ui/qt/dbus/dbusmenuintrospection.h"
 
 namespace hm::ui::qt {
-
-// ---- Marshalling ----
-
-QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuLayout& layout) {
-    arg.beginStructure();
-    arg << layout.id << layout.properties;
-    arg.beginArray(QMetaType::fromType<QDBusVariant>());
-    for (const auto& child : layout.children)
-        arg << QDBusVariant(QVariant::fromValue(child));
-    arg.endArray();
-    arg.endStructure();
-    return arg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuLayout& layout) {
-    arg.beginStructure();
-    arg >> layout.id >> layout.properties;
-    arg.beginArray();
-    layout.children.clear();
-    while (!arg.atEnd()) {
-        QDBusVariant child;
-        arg >> child;
-        DBusMenuLayout item;
-        const QVariant value = child.variant();
-        if (value.metaType() == QMetaType::fromType<QDBusArgument>())
-            value.value<QDBusArgument>() >> item;
-        else
-            item = value.value<DBusMenuLayout>();
-        layout.children.append(item);
-    }
-    arg.endArray();
-    arg.endStructure();
-    return arg;
-}
-
-namespace {
-const QString kLabel = QStringLiteral("label");
-const QString kEnabled = QStringLiteral("enabled");
-const QString kVisible = QStringLiteral("visible");
-const QString kType = QStringLiteral("type");
-const QString kChildrenDisplay = QStringLiteral("children-display");
-const QString kSeparator = QStringLiteral("separator");
-const QString kSubmenu = QStringLiteral("submenu");
-const QString kAccessibleDesc = QStringLiteral("accessible-desc");
-
-// Which of the properties an entry has that a host asked for; no names
-// asks for all.
-unsigned Wanted(const QStringList& names) {
-    if (names.isEmpty())
-        return DBusMenuProperties::kAll;
-    unsigned wanted = 0;
-    for (const QString& name : names) {
-        if (name == kLabel)
-            wanted |= DBusMenuProperties::kLabel;
-        else if (name == kEnabled)
-            wanted |= DBusMenuProperties::kEnabled;
-        else if (name == kVisible)
-            wanted |= DBusMenuProperties::kVisible;
-        else if (name == kType)
-            wanted |= DBusMenuProperties::kType;
-        else if (name == kChildrenDisplay)
-            wanted |= DBusMenuProperties::kChildrenDisplay;
-        else if (name == kAccessibleDesc)
-            wanted |= DBusMenuProperties::kAccessibleDesc;
-    }
-    return wanted;
-}
-}  // namespace
-
-namespace {
-// Calls f(name, value) for each property that the answer carries.
-template <class F>
-void ForEachPresent(const DBusMenuProperties& p, F&& f) {
-    if (p.present & DBusMenuProperties::kLabel)
-        f(kLabel, QVariant(p.label));
-    if (p.present & DBusMenuProperties::kEnabled)
-        f(kEnabled, QVariant(p.enabled));
-    if (p.present & DBusMenuProperties::kVisible)
-        f(kVisible, QVariant(p.visible));
-    if (p.present & DBusMenuProperties::kType)
-        f(kType, QVariant(p.separator ? kSeparator : QStringLiteral("standard")));
-    if (p.present & DBusMenuProperties::kChildrenDisplay)
-        f(kChildrenDisplay, QVariant(kSubmenu));
-    if (p.present & DBusMenuProperties::kAccessibleDesc)
-        f(kAccessibleDesc, QVariant(p.accessibleDesc));
-}
-}  // namespace
-
-QVariantMap DBusMenuProperties::ToMap() const {
-    QVariantMap map;
-    ForEachPresent(
-        *this, [&](const QString& name, QVariant value) { map.insert(name, std::move(value)); });
-    return map;
-}
-
-QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuNode& node) {
-    arg.beginStructure();
-    arg << node.id;
-    arg.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QDBusVariant>());
-    ForEachPresent(node.properties, [&](const QString& name, const QVariant& value) {
-        arg.beginMapEntry();
-        arg << name << QDBusVariant(value);
-        arg.endMapEntry();
-    });
-    arg.endMap();
-    arg.beginArray(QMetaType::fromType<QDBusVariant>());
-    for (const auto& child : node.children)
-        arg << QDBusVariant(QVariant::fromValue(DBusMenuNodeRef{&child}));
-    arg.endArray();
-    arg.endStructure();
-    return arg;
-}
-
-QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuNodeRef& ref) {
-    static const DBusMenuNode none;
-    return arg << (ref.node ? *ref.node : none);
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuNodeRef& ref) {
-    DBusMenuNode ignored;
-    arg >> ignored;
-    ref.node = nullptr;
-    return arg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuNode& node) {
-    // Only ever written: a reader takes a DBusMenuLayout.
-    DBusMenuLayout layout;
-    arg >> layout;
-    node.id = layout.id;
-    return arg;
-}
-
-QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuItemProperties& item) {
-    arg.beginStructure();
-    arg << item.id << item.properties;
-    arg.endStructure();
-    return arg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuItemProperties& item) {
-    arg.beginStructure();
-    arg >> item.id >> item.properties;
-    arg.endStructure();
-    return arg;
-}
-
-QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuEvent& event) {
-    arg.beginStructure();
-    arg << event.id << event.eventId << event.data << event.timestamp;
-    arg.endStructure();
-    return arg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuEvent& event) {
-    arg.beginStructure();
-    arg >> event.id >> event.eventId >> event.data >> event.timestamp;
-    arg.endStructure();
-    return arg;
-}
-
-void RegisterDBusMenuTypes() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        qDBusRegisterMetaType<DBusMenuNode>();
-        qDBusRegisterMetaType<DBusMenuNodeRef>();
-        qDBusRegisterMetaType<DBusMenuLayout>();
-        qDBusRegisterMetaType<DBusMenuItemProperties>();
-        qDBusRegisterMetaType<QList<DBusMenuItemProperties>>();
-        qDBusRegisterMetaType<DBusMenuEvent>();
-        qDBusRegisterMetaType<QList<DBusMenuEvent>>();
-    });
-}
-
-// ---- The exporter ----
 
 namespace {
 
 QString Q16(const std::u16string& s) {
     return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
 }
-
-// Every property a host may ask for, with the values the protocol assumes
-// when an entry leaves one out.
-bool KnownProperty(const QString& name) {
-    static const QStringList known = {kLabel,
-                                      kEnabled,
-                                      kVisible,
-                                      kType,
-                                      kChildrenDisplay,
-                                      QStringLiteral("icon-name"),
-                                      QStringLiteral("icon-data"),
-                                      QStringLiteral("shortcut"),
-                                      QStringLiteral("toggle-type"),
-                                      QStringLiteral("toggle-state"),
-                                      kAccessibleDesc,
-                                      QStringLiteral("disposition")};
-    return known.contains(name);
-}
-
-const char* kIntrospection = R"xml(<interface name="com.canonical.dbusmenu">
-  <property name="Version" type="u" access="read"/>
-  <property name="TextDirection" type="s" access="read"/>
-  <property name="Status" type="s" access="read"/>
-  <property name="IconThemePath" type="as" access="read"/>
-  <method name="GetLayout">
-   <arg type="i" name="parentId" direction="in"/>
-   <arg type="i" name="recursionDepth" direction="in"/>
-   <arg type="as" name="propertyNames" direction="in"/>
-   <arg type="u" name="revision" direction="out"/>
-   <arg type="(ia{sv}av)" name="layout" direction="out"/>
-  </method>
-  <method name="GetGroupProperties">
-   <arg type="ai" name="ids" direction="in"/>
-   <arg type="as" name="propertyNames" direction="in"/>
-   <arg type="a(ia{sv})" name="properties" direction="out"/>
-  </method>
-  <method name="GetProperty">
-   <arg type="i" name="id" direction="in"/>
-   <arg type="s" name="name" direction="in"/>
-   <arg type="v" name="value" direction="out"/>
-  </method>
-  <method name="Event">
-   <arg type="i" name="id" direction="in"/>
-   <arg type="s" name="eventId" direction="in"/>
-   <arg type="v" name="data" direction="in"/>
-   <arg type="u" name="timestamp" direction="in"/>
-  </method>
-  <method name="EventGroup">
-   <arg type="a(isvu)" name="events" direction="in"/>
-   <arg type="ai" name="idErrors" direction="out"/>
-  </method>
-  <method name="AboutToShow">
-   <arg type="i" name="id" direction="in"/>
-   <arg type="b" name="needUpdate" direction="out"/>
-  </method>
-  <method name="AboutToShowGroup">
-   <arg type="ai" name="ids" direction="in"/>
-   <arg type="ai" name="updatesNeeded" direction="out"/>
-   <arg type="ai" name="idErrors" direction="out"/>
-  </method>
-  <signal name="ItemsPropertiesUpdated">
-   <arg type="a(ia{sv})" name="updatedProps"/>
-   <arg type="a(ias)" name="removedProps"/>
-  </signal>
-  <signal name="LayoutUpdated">
-   <arg type="u" name="revision"/>
-   <arg type="i" name="parent"/>
-  </signal>
-  <signal name="ItemActivationRequested">
-   <arg type="i" name="id"/>
-   <arg type="u" name="timestamp"/>
-  </signal>
-</interface>
-)xml";
 
 }  // namespace
 
@@ -410,7 +160,7 @@ QDBusMessage DBusMenuExporter::GetLayout(const QDBusMessage& call) {
     const int parentId = args.at(0).toInt();
     // Any negative depth means the whole tree, as every host reads it.
     const int depth = std::max(args.at(1).toInt(), -1);
-    const unsigned names = Wanted(args.at(2).toStringList());
+    const unsigned names = WantedProperties(args.at(2).toStringList());
     const void* node = NodeOf(parentId);
     const DBusMenuEntry* entry = nullptr;
     if (node && node != model_.Root()) {
@@ -469,7 +219,7 @@ void DBusMenuExporter::OfferSubmenus(const QString& caller, const void* node) {
 QDBusMessage DBusMenuExporter::GetGroupProperties(const QDBusMessage& call) {
     const QList<QVariant> args = call.arguments();
     const QList<int> ids = qdbus_cast<QList<int>>(args.at(0));
-    const unsigned names = Wanted(args.at(1).toStringList());
+    const unsigned names = WantedProperties(args.at(1).toStringList());
     const LabelDialect dialect = DialectOf(call);
     QList<DBusMenuItemProperties> result;
     const auto add = [&](int id) {
@@ -507,15 +257,16 @@ QDBusMessage DBusMenuExporter::GetProperty(const QDBusMessage& call) {
         return dbus::InvalidArgs(call, QStringLiteral("Unknown menu entry %1").arg(id));
     if (!KnownProperty(name))
         return dbus::InvalidArgs(call, QStringLiteral("Unknown property %1").arg(name));
-    const QVariantMap properties = Properties(node, entry, Wanted({name}), DialectOf(call)).ToMap();
+    const QVariantMap properties =
+        Properties(node, entry, WantedProperties({name}), DialectOf(call)).ToMap();
     const auto it = properties.find(name);
     if (it != properties.end())
         return call.createReply(QVariant::fromValue(QDBusVariant(*it)));
     // Left out: the protocol's default.
     QVariant value;
-    if (name == kEnabled || name == kVisible)
+    if (name == QLatin1String("enabled") || name == QLatin1String("visible"))
         value = true;
-    else if (name == kType)
+    else if (name == QLatin1String("type"))
         value = QStringLiteral("standard");
     else if (name == QLatin1String("toggle-state"))
         value = -1;
@@ -628,16 +379,12 @@ QDBusMessage DBusMenuExporter::Properties(const QDBusMessage& call) const {
 }
 
 QDBusMessage DBusMenuExporter::Reply(const QDBusMessage& call) {
-    if (call.type() != QDBusMessage::MethodCallMessage)
-        return {};
-    const QString interface = call.interface();
-    const QString member = call.member();
-    if (interface == QLatin1String("org.freedesktop.DBus.Properties"))
+    if (std::optional<QDBusMessage> common = dbus::CommonReply(
+            call, QLatin1String(kInterface), QLatin1String(kDBusMenuIntrospection)))
+        return *common;
+    if (call.interface() == QLatin1String("org.freedesktop.DBus.Properties"))
         return Properties(call);
-    if (interface == QLatin1String("org.freedesktop.DBus.Introspectable"))
-        return dbus::IntrospectReply(call, QLatin1String(kIntrospection));
-    if (!interface.isEmpty() && interface != QLatin1String(kInterface))
-        return dbus::UnknownMethod(call);
+    const QString member = call.member();
     const QString signature = dbus::ArgumentSignature(call);
     using Handler = QDBusMessage (DBusMenuExporter::*)(const QDBusMessage&);
     struct Method {
@@ -663,17 +410,12 @@ QDBusMessage DBusMenuExporter::Reply(const QDBusMessage& call) {
 
 bool DBusMenuExporter::handleMessage(const QDBusMessage& message,
                                      const QDBusConnection& connection) {
-    if (message.type() != QDBusMessage::MethodCallMessage)
-        return false;
-    QDBusMessage reply = Reply(message);
-    if (!message.isReplyRequired())
-        return true;
-    connection.send(reply);
-    return true;
+    return dbus::HandleCall(message, connection,
+                            [this](const QDBusMessage& call) { return Reply(call); });
 }
 
 QString DBusMenuExporter::introspect(const QString&) const {
-    return QLatin1String(kIntrospection);
+    return QLatin1String(kDBusMenuIntrospection);
 }
 
 }  // namespace hm::ui::qt

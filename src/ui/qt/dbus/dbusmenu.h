@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ui/qt/dbus/dbusmenulabel.h"
+#include "ui/qt/dbus/dbusmenutypes.h"
 
 namespace hm::ui::qt {
 
@@ -51,70 +52,6 @@ class DBusMenuModel {
     // A host says that it opened or closed its drawing of the whole menu.
     virtual void Opened(bool open) { (void)open; }
 };
-
-// The properties of one entry that an answer carries, written straight into
-// the message: a whole catalogue's layout goes out without a map per entry.
-struct DBusMenuProperties {
-    enum Name : unsigned {
-        kLabel = 1,
-        kEnabled = 2,
-        kVisible = 4,
-        kType = 8,
-        kChildrenDisplay = 16,
-        kAccessibleDesc = 32,
-        kAll = 63
-    };
-    unsigned present = 0;
-    QString label;
-    // The caption exactly, for screen readers: hosts that derive a name
-    // from the label drop its underscores.
-    QString accessibleDesc;
-    bool enabled = true;
-    bool visible = true;
-    bool separator = false;
-    bool submenu = false;
-    QVariantMap ToMap() const;
-};
-// An answer's layout of one entry and, to the depth asked for, those below.
-struct DBusMenuNode {
-    int id = 0;
-    DBusMenuProperties properties;
-    QList<DBusMenuNode> children;
-};
-// A node below another, written in place: the answer's children go out
-// without a copy of each in a variant of its own.
-struct DBusMenuNodeRef {
-    const DBusMenuNode* node = nullptr;
-};
-QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuNode& node);
-const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuNode& node);
-QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuNodeRef& ref);
-const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuNodeRef& ref);
-
-// The layout of one entry and those below it, as a host reads it.
-struct DBusMenuLayout {
-    int id = 0;
-    QVariantMap properties;
-    QList<DBusMenuLayout> children;
-};
-struct DBusMenuItemProperties {
-    int id = 0;
-    QVariantMap properties;
-};
-struct DBusMenuEvent {
-    int id = 0;
-    QString eventId;
-    QDBusVariant data;
-    uint timestamp = 0;
-};
-QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuLayout& layout);
-const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuLayout& layout);
-QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuItemProperties& item);
-const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuItemProperties& item);
-QDBusArgument& operator<<(QDBusArgument& arg, const DBusMenuEvent& event);
-const QDBusArgument& operator>>(const QDBusArgument& arg, DBusMenuEvent& event);
-// Registers the types above with Qt D-Bus (once; safe to call again).
-void RegisterDBusMenuTypes();
 
 class DBusMenuExporter : public QDBusVirtualObject {
   public:
@@ -196,9 +133,3 @@ class DBusMenuExporter : public QDBusVirtualObject {
 };
 
 }  // namespace hm::ui::qt
-
-Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuNode)
-Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuNodeRef)
-Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuLayout)
-Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuItemProperties)
-Q_DECLARE_METATYPE(hm::ui::qt::DBusMenuEvent)

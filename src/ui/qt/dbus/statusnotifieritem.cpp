@@ -175,20 +175,16 @@ void StatusNotifierItem::Later(std::function<void()> action) {
 }
 
 QDBusMessage StatusNotifierItem::Reply(const QDBusMessage& call) {
-    if (call.type() != QDBusMessage::MethodCallMessage)
-        return {};
-    const QString interface = call.interface();
-    if (interface == QLatin1String("org.freedesktop.DBus.Properties")) {
+    if (std::optional<QDBusMessage> common =
+            dbus::CommonReply(call, QLatin1String(kInterface), QLatin1String(kIntrospection)))
+        return *common;
+    if (call.interface() == QLatin1String("org.freedesktop.DBus.Properties")) {
         QDBusMessage reply = dbus::PropertiesReply(call, QLatin1String(kInterface), Properties());
         const QString caller = call.service();
         if (actions_.read && !caller.isEmpty() && reply.type() == QDBusMessage::ReplyMessage)
             Later([read = actions_.read, caller] { read(caller); });
         return reply;
     }
-    if (interface == QLatin1String("org.freedesktop.DBus.Introspectable"))
-        return dbus::IntrospectReply(call, QLatin1String(kIntrospection));
-    if (!interface.isEmpty() && interface != QLatin1String(kInterface))
-        return dbus::UnknownMethod(call);
     const QString member = call.member();
     const QString signature = dbus::ArgumentSignature(call);
     const QList<QVariant> args = call.arguments();
@@ -222,12 +218,8 @@ QDBusMessage StatusNotifierItem::Reply(const QDBusMessage& call) {
 
 bool StatusNotifierItem::handleMessage(const QDBusMessage& message,
                                        const QDBusConnection& connection) {
-    if (message.type() != QDBusMessage::MethodCallMessage)
-        return false;
-    const QDBusMessage reply = Reply(message);
-    if (message.isReplyRequired())
-        connection.send(reply);
-    return true;
+    return dbus::HandleCall(message, connection,
+                            [this](const QDBusMessage& call) { return Reply(call); });
 }
 
 QString StatusNotifierItem::introspect(const QString&) const {
