@@ -93,7 +93,7 @@ try:
     read_layout()
     time.sleep(1)
     to_update, to_read = [], []
-    after_first = None
+    after_first = halfway = None
     for n in range(1, rounds + 1):
         with open(ini + ".new", "w", encoding="utf-8") as f:
             f.write(catalogue(n % 2 and "odd" or "even"))
@@ -111,6 +111,8 @@ try:
             context.iteration(False)
         if n == 1:
             after_first = memory(app.pid)
+        if n == rounds // 2:
+            halfway = memory(app.pid)
     after_last = memory(app.pid)
 
     def ms(values):
@@ -122,6 +124,7 @@ try:
     print(f"rename to the new layout read: {ms(to_read)}")
     for key in ("VmRSS", "RssAnon", "VmHWM"):
         print(f"{key}: after 1 reload {after_first[key]:.1f} MiB, "
+              f"after {rounds // 2} {halfway[key]:.1f} MiB, "
               f"after {rounds} {after_last[key]:.1f} MiB")
 finally:
     for child in reversed(children):
