@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,12 +42,32 @@ class MainFormFixture : public ::testing::Test {
         ASSERT_EQ(ui::Application->MainForm(), form_);
     }
 
+    // Puts these bytes (nullptr: no file; with folder false, no ini folder
+    // either) where the program looks, makes the main window as start-up
+    // does, and counts its reloads from then on in reloads_.
+    void StartOn(const char* bytes, bool folder = true) {
+        std::filesystem::remove_all(IniDir());
+        if (folder)
+            std::filesystem::create_directories(IniDir());
+        if (bytes) {
+            std::ofstream out(CommandFile(), std::ios::binary);
+            out << bytes;
+        }
+        ui::Application->CreateForm(form_);
+        auto load = form_->CommandFileWatch->OnChange;
+        form_->CommandFileWatch->OnChange = [this, load](ui::TObject* sender) {
+            ++reloads_;
+            load(sender);
+        };
+    }
+
     static std::filesystem::path IniDir() {
         return std::filesystem::path(os::ExecutablePath()).parent_path() / "ini";
     }
     static std::filesystem::path CommandFile() { return IniDir() / "command.ini"; }
 
     app::TFormMain* form_ = nullptr;
+    int reloads_ = 0;
 };
 
 struct CatalogueCase {

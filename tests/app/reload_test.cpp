@@ -46,21 +46,6 @@ std::string Numbered(const char* section, int count) {
 
 class Reload : public hm::test::MainFormFixture {
   protected:
-    // Starts the window on these bytes (nullptr: no file; with folder
-    // false, no ini folder either) and counts its reloads from then on.
-    void StartOn(const char* bytes, bool folder = true) {
-        fs::remove_all(IniDir());
-        if (folder)
-            fs::create_directories(IniDir());
-        if (bytes)
-            hm::test::WriteBytes(CommandFile(), bytes);
-        Application->CreateForm(form_);
-        auto load = form_->CommandFileWatch->OnChange;
-        form_->CommandFileWatch->OnChange = [this, load](hm::ui::TObject* sender) {
-            ++reloads_;
-            load(sender);
-        };
-    }
     void Show() {
         form_->ShowFirstTime();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
@@ -78,7 +63,6 @@ class Reload : public hm::test::MainFormFixture {
     }
 
     hm::test::Recorder recorder_;
-    int reloads_ = 0;
 };
 
 struct EditCase {

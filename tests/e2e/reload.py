@@ -67,20 +67,27 @@ def wait_until(pred, seconds=10):
 
 def application():
     desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        candidate = desktop.get_child_at_index(i)
-        if candidate is not None and candidate.get_name() == "hollowmere":
-            candidate.set_cache_mask(Atspi.Cache.NONE)
-            return candidate
+    try:
+        for i in range(desktop.get_child_count()):
+            candidate = desktop.get_child_at_index(i)
+            if candidate is not None and candidate.get_name() == "hollowmere":
+                candidate.set_cache_mask(Atspi.Cache.NONE)
+                return candidate
+    except GLib.Error:
+        pass  # an application leaving the bus as it is read
     return None
 
 
 def find(node, role, depth=0):
     if node is None or depth > 6:
         return []
-    found = [node] if node.get_role_name() == role else []
-    for i in range(node.get_child_count()):
-        found += find(node.get_child_at_index(i), role, depth + 1)
+    # What goes while it is read (the list refilled) is read again later.
+    try:
+        found = [node] if node.get_role_name() == role else []
+        for i in range(node.get_child_count()):
+            found += find(node.get_child_at_index(i), role, depth + 1)
+    except GLib.Error:
+        return []
     return found
 
 
@@ -111,8 +118,12 @@ def boxes():
     accessible = application()
     if accessible is None:
         return []
-    return [w for w in (accessible.get_child_at_index(i) for i in range(accessible.get_child_count()))
-            if w is not None and w.get_role_name() in ("alert", "dialog")]
+    try:
+        return [w for w in (accessible.get_child_at_index(i)
+                            for i in range(accessible.get_child_count()))
+                if w is not None and w.get_role_name() in ("alert", "dialog")]
+    except GLib.Error:
+        return []
 
 
 def close_box(box):

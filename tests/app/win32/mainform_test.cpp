@@ -40,15 +40,7 @@ class MainForm : public hm::test::MainFormFixture {
     HWND List() { return hm::ui::win32::ListViewWindowOf(*form_->ListViewCommands); }
     HWND Tray() { return hm::ui::win32::TrayWindowOf(*form_->TrayIcon1); }
 
-    std::u16string ItemText(int item) {
-        wchar_t buffer[512] = {};
-        LVITEMW info = {};
-        info.pszText = buffer;
-        info.cchTextMax = 512;
-        SendMessageW(List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
-                     reinterpret_cast<LPARAM>(&info));
-        return reinterpret_cast<const char16_t*>(buffer);
-    }
+    std::u16string ItemText(int item) { return hm::test::ItemText(List(), item); }
 
     // The groups in the order the control was given them, each with the
     // entries it was told belong to it, in list order.

@@ -46,20 +46,11 @@ void PrintTo(const Seen& seen, std::ostream* os) {
 
 class Reload : public hm::test::MainFormFixture {
   protected:
+    // Shown, as start-up shows it.
     void StartOn(const char* bytes, bool folder = true) {
-        fs::remove_all(IniDir());
-        if (folder)
-            fs::create_directories(IniDir());
-        if (bytes)
-            hm::test::WriteBytes(CommandFile(), bytes);
-        Application->CreateForm(form_);
+        MainFormFixture::StartOn(bytes, folder);
         form_->Show();
         PumpMessages();
-        auto load = form_->CommandFileWatch->OnChange;
-        form_->CommandFileWatch->OnChange = [this, load](hm::ui::TObject* sender) {
-            ++reloads_;
-            load(sender);
-        };
     }
 
     HWND List() { return hm::ui::win32::ListViewWindowOf(*form_->ListViewCommands); }
@@ -68,15 +59,8 @@ class Reload : public hm::test::MainFormFixture {
     Seen Shown() {
         Seen seen;
         const auto count = static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0));
-        for (int i = 0; i < count; ++i) {
-            wchar_t buffer[512] = {};
-            LVITEMW info = {};
-            info.pszText = buffer;
-            info.cchTextMax = 512;
-            SendMessageW(List(), LVM_GETITEMTEXTW, static_cast<WPARAM>(i),
-                         reinterpret_cast<LPARAM>(&info));
-            seen.list.push_back(reinterpret_cast<const char16_t*>(buffer));
-        }
+        for (int i = 0; i < count; ++i)
+            seen.list.push_back(hm::test::ItemText(List(), i));
         HMENU top = hm::ui::win32::MenuOf(*form_->PopupMenu1);
         const auto sections = ReadMenu(top);
         for (size_t i = 0; i < sections.size(); ++i) {
@@ -115,7 +99,6 @@ class Reload : public hm::test::MainFormFixture {
 
     hm::test::FakeNotificationArea area_;
     hm::test::Recorder recorder_;
-    int reloads_ = 0;
 };
 
 // "[Name]" with entries "/x=X": list "X - /x", menu "Name", "X - /x".

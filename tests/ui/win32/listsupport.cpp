@@ -214,6 +214,16 @@ std::ostream& operator<<(std::ostream& os, const MenuEntry& entry) {
               << (entry.enabled ? "" : " disabled") << "}";
 }
 
+std::u16string ItemText(HWND list, int item) {
+    wchar_t buffer[512] = {};
+    LVITEMW info = {};
+    info.pszText = buffer;
+    info.cchTextMax = 512;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
+                 reinterpret_cast<LPARAM>(&info));
+    return reinterpret_cast<const char16_t*>(buffer);
+}
+
 void PumpMessages() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

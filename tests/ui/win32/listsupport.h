@@ -96,6 +96,8 @@ bool WhileMenuOpen(const std::function<void(HWND menuWindow)>& f, const std::fun
 
 // Where a list entry is, in the control's client coordinates.
 POINT ItemCentre(HWND list, int item);
+// The text of a list control's entry, as the control gives it.
+std::u16string ItemText(HWND list, int item);
 
 std::ostream& operator<<(std::ostream& os, const MenuEntry& entry);
 
