@@ -242,11 +242,20 @@ def inside(work, compositor, watcher):
         x11.shot(window, os.path.join(work, "shots", f"{compositor}-restored.png"))
         print("ok: activating the icon brought it back, on top and focused")
 
+        def open_window_menu():
+            """Shift+F10, again if the menu does not come: a window just
+            brought to the front may not have the keyboard yet. Keys typed
+            before the menu is open, and has the keyboard, are not the
+            menu's."""
+            for _ in range(3):
+                x11.keys("shift+F10")
+                if wait_until("the window menu", lambda: x11.popup(first.pid) and
+                              x11.keyboard_grabbed(), 3, must=False):
+                    return
+            fail("the window menu did not open")
+
         # The program's own minimise, its window menu's, goes the same way.
-        x11.keys("shift+F10")
-        # Keys typed before the menu is open, and has the keyboard, are not
-        # the menu's.
-        wait_until("the window menu", lambda: x11.popup(first.pid) and x11.keyboard_grabbed())
+        open_window_menu()
         x11.keys("n")
         # Hidden to the tray, not only iconified on the way there: gone from
         # the window manager's list too.
@@ -266,8 +275,7 @@ def inside(work, compositor, watcher):
         # the hints say (minimising the dialog minimises its main window).
         s.activate(item)
         wait_until("the window in front again", lambda: x11.active() == window)
-        x11.keys("shift+F10")
-        wait_until("the window menu", lambda: x11.popup(first.pid) and x11.keyboard_grabbed())
+        open_window_menu()
         x11.keys("Up")
         x11.keys("Return")
         about = wait_until("the About box", lambda: next(
