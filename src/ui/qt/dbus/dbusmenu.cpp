@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "ui/qt/dbus/dbuscall.h"
-#include "ui/qt/dbus/dbusmenuintrospection.h"
+#include "ui/qt/dbus/dbusmenuxml.h"
 
 namespace hm::ui::qt {
 
@@ -380,7 +380,7 @@ QDBusMessage DBusMenuExporter::Properties(const QDBusMessage& call) const {
 
 QDBusMessage DBusMenuExporter::Reply(const QDBusMessage& call) {
     if (std::optional<QDBusMessage> common = dbus::CommonReply(
-            call, QLatin1String(kInterface), QLatin1String(kDBusMenuIntrospection)))
+            call, QLatin1String(kInterface), QLatin1String(kDBusMenuInterfaceXml)))
         return *common;
     if (call.interface() == QLatin1String("org.freedesktop.DBus.Properties"))
         return Properties(call);
@@ -415,7 +415,7 @@ bool DBusMenuExporter::handleMessage(const QDBusMessage& message,
 }
 
 QString DBusMenuExporter::introspect(const QString&) const {
-    return QLatin1String(kDBusMenuIntrospection);
+    return QLatin1String(kDBusMenuInterfaceXml);
 }
 
 }  // namespace hm::ui::qt

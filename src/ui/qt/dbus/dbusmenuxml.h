@@ -4,7 +4,7 @@
 
 namespace hm::ui::qt {
 
-inline constexpr char kDBusMenuIntrospection[] = R"xml(<interface name="com.canonical.dbusmenu">
+inline constexpr char kDBusMenuInterfaceXml[] = R"xml(<interface name="com.canonical.dbusmenu">
   <property name="Version" type="u" access="read"/>
   <property name="TextDirection" type="s" access="read"/>
   <property name="Status" type="s" access="read"/>
