@@ -39,7 +39,8 @@ shows() {  # shows <program>
         /usr/bin/python3 "$1/tests/e2e/tray_menu.py" 20 &&
             /usr/bin/python3 "$1/tests/e2e/tray_menu.py" --icon 5 >"$3/icon"
         status=$?
-        kill $program $watcher; exit $status' sh "$root" "$1" "$work"
+        kill $program $watcher; exit $status' sh "$root" "$1" "$work" ||
+        { echo "the program said:" >&2; cat "$work/program.log" >&2; return 1; }
 }
 
 echo "== install"

@@ -175,11 +175,10 @@ bool TrayHost::StartItem() {
                 // A new watcher, or the one there was gone: a panel
                 // started, restarted or ended.
                 registered_ = hostRegistered_ = false;
-                if (owner.isEmpty()) {
-                    UseXEmbed();
-                } else {
+                if (!owner.isEmpty() || WatcherOnBus())
                     Register();
-                }
+                else
+                    UseXEmbed();
             });
     for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
         bus_.connect(kWatcher, kWatcherPath, kWatcher, QLatin1String(signal), this,
@@ -226,6 +225,11 @@ void TrayHost::Register() {
                     return;
                 if (done->isError()) {
                     registered_ = false;
+                    // Sent before a watcher came, answered after it came.
+                    if (done->error().type() == QDBusError::ServiceUnknown && WatcherOnBus()) {
+                        Register();
+                        return;
+                    }
                     UseXEmbed();
                     return;
                 }
@@ -256,6 +260,11 @@ void TrayHost::AskForHost() {
                     reply.arguments().value(0).value<QDBusVariant>().variant().toBool();
                 Changed();
             });
+}
+
+bool TrayHost::WatcherOnBus() const {
+    const QDBusReply<bool> present = bus_.interface()->isServiceRegistered(kWatcher);
+    return present.isValid() && present.value();
 }
 
 void TrayHost::HostRead(const QString& reader) {

@@ -63,6 +63,12 @@ class TrayHost : public QObject {
     // A panel that goes, or comes anew, has no drawing of the menu open,
     // even when it did not say that it closed one.
     void NoPanelMenuOpen();
+    // Whether a watcher is on the bus now, whatever its signals have said so
+    // far. Qt's icon is made only while none is: Qt decides once, as it
+    // makes its first icon, whether its icons are StatusNotifierItems of
+    // their own, and made beside a watcher it would be a second item, and
+    // never the XEmbed icon that a later tray without a watcher shows.
+    bool WatcherOnBus() const;
     void UseXEmbed();
     void Activate();
     void Changed();

@@ -11,8 +11,10 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QSystemTrayIcon>
+#include <QThread>
 #include <climits>
 #include <cstdlib>
 #include <optional>
@@ -91,6 +93,26 @@ class Watcher {
             args << mode;
         process_.start(QStringLiteral("/usr/bin/python3"), args);
         ASSERT_TRUE(hm::test::WaitFor(WatcherOnBus)) << "the watcher did not start";
+    }
+    // Starts it while this thread handles no events, as a panel that starts
+    // with the program does: what the bus sent the program meanwhile waits,
+    // unread, for the program's next step.
+    // One that runs ends first, the same way.
+    void StartBehindTheProgramsBack() {
+        const auto waitUntil = [](bool onBus) {
+            QDeadlineTimer deadline(5000);
+            while (WatcherOnBus() != onBus && !deadline.hasExpired())
+                QThread::msleep(10);
+            return WatcherOnBus() == onBus;
+        };
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished();
+            ASSERT_TRUE(waitUntil(false)) << "the watcher did not end";
+        }
+        process_.start(QStringLiteral("/usr/bin/python3"),
+                       {QString::fromUtf8(std::getenv("HM_FAKE_WATCHER"))});
+        ASSERT_TRUE(waitUntil(true)) << "the watcher did not start";
     }
     void Stop() {
         if (process_.state() == QProcess::NotRunning)
@@ -512,6 +534,28 @@ TEST_F(Tray, RegistrationFollowsThePanelAndHiddenWindowsComeBackWhenItGoes) {
     icon_->SetVisible(true);
     ASSERT_TRUE(hm::test::WaitFor([this] { return Peer().Registered(); }));
     EXPECT_EQ(watcher_.Items(), QStringList{ItemId()});
+}
+
+// At login the panel and the program start together: the watcher takes its
+// name after the item's registration went out, and before its error answer
+// is read. The item registers again, and Qt's icon is not made: Qt decides
+// once, as it makes its first icon, whether its icons are StatusNotifierItems
+// of their own, and made now it would stand beside the item as a second one,
+// and never be the XEmbed icon that a later tray without a watcher shows.
+// A panel that restarts is the same race: the old watcher's going is read
+// after the new one came.
+TEST_F(Tray, APanelThatComesAsTheProgramLooksGetsTheItemAlone) {
+    icon_->SetVisible(true);
+    watcher_.StartBehindTheProgramsBack();
+    ASSERT_TRUE(hm::test::WaitFor([this] { return Registered() && icon_->Shown(); }));
+    EXPECT_EQ(hm::ui::qt::IconOf(*icon_), nullptr);
+    EXPECT_EQ(watcher_.Items(), QStringList{ItemId()});
+
+    watcher_.StartBehindTheProgramsBack();
+    ASSERT_TRUE(hm::test::WaitFor([this] {
+        return Registered() && icon_->Shown() && watcher_.Items() == QStringList{ItemId()};
+    }));
+    EXPECT_EQ(hm::ui::qt::IconOf(*icon_), nullptr);
 }
 
 // KDE's watcher lives in kded5 and says a host is registered whether or not
