@@ -63,15 +63,15 @@ void TFormMain::LoadCommandIni() {
     ui::TMenuItem* sectionItem = nullptr;
     WalkCatalogue(
         *ini, *sections, *names,
-        [&](const std::u16string& section) {
+        [&](std::u16string_view section) {
             group = ListViewCommands->Groups().Add();
-            group->SetHeader(section);
+            group->SetHeader(std::u16string(section));
 
             sectionItem = new ui::TMenuItem(PopupMenu1);
-            sectionItem->SetCaption(section);
+            sectionItem->SetCaption(std::u16string(section));
             PopupMenu1->Items()->Add(sectionItem);
         },
-        [&](const std::u16string& name, std::u16string caption) {
+        [&](std::u16string_view name, std::u16string caption) {
             auto* listItem = static_cast<TCommandListItem*>(ListViewCommands->Items().Add());
             listItem->SetCaption(caption);
             listItem->SetGroupID(group->GroupID());

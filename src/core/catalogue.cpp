@@ -7,10 +7,10 @@ namespace hm {
 void WalkCatalogue(const TMemIniFile& ini, TStringList& sections, TStringList& names,
                    const CatalogueGroupFn& group, const CatalogueItemFn& item) {
     ini.ReadSections(sections);
-    for (const std::u16string& section : sections) {
+    for (const std::u16string_view section : sections) {
         group(section);
         ini.ReadSection(section, names);
-        for (const std::u16string& name : names) {
+        for (const std::u16string_view name : names) {
             // An empty name is skipped before its value is looked up.
             if (name.empty())
                 continue;

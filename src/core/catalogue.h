@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/inifile.h"
 #include "core/stringlist.h"
@@ -14,8 +15,8 @@ namespace hm {
 
 // Called for each group (the section's name as written) and then for each of
 // its items: the entry's name (the command) and its caption.
-using CatalogueGroupFn = std::function<void(const std::u16string& section)>;
-using CatalogueItemFn = std::function<void(const std::u16string& name, std::u16string caption)>;
+using CatalogueGroupFn = std::function<void(std::u16string_view section)>;
+using CatalogueItemFn = std::function<void(std::u16string_view name, std::u16string caption)>;
 
 // `sections` and `names` are the caller's lists, filled as the walk goes.
 void WalkCatalogue(const TMemIniFile& ini, TStringList& sections, TStringList& names,

@@ -179,9 +179,9 @@ TMemIniFile& TMemIniFile::operator=(TMemIniFile&&) noexcept = default;
 TMemIniFile::~TMemIniFile() = default;
 
 void TMemIniFile::Parse(std::u16string text) {
-    text_ = std::move(text);
-    const char16_t* const base = text_.data();
-    const char16_t* const end = base + text_.size();
+    text_ = std::make_shared<const std::u16string>(std::move(text));
+    const char16_t* const base = text_->data();
+    const char16_t* const end = base + text_->size();
     auto span = [base](const char16_t* b, const char16_t* e) {
         return Span{static_cast<uint32_t>(b - base), static_cast<uint32_t>(e - b)};
     };
@@ -329,8 +329,10 @@ const TMemIniFile::Line* TMemIniFile::FindKey(const Section& section,
 
 void TMemIniFile::ReadSections(TStringList& list) const {
     list.Clear();
+    list.ShareText(text_);
+    list.Reserve(sections_.size());
     for (const Section& s : sections_)
-        list.Add(View(s.name));
+        list.AddShared(s.name.offset, s.name.length);
 }
 
 void TMemIniFile::ReadSection(std::u16string_view section, TStringList& list) const {
@@ -342,9 +344,11 @@ void TMemIniFile::ReadSection(std::u16string_view section, TStringList& list) co
     // list fills keeps the scan's table and the list apart at the peak.
     if (s->lineCount >= kIndexedSectionSize && !s->scanned)
         ScanNames(*s);
+    list.ShareText(text_);
+    list.Reserve(s->lineCount);
     for (uint32_t l = s->firstLine; l < s->firstLine + s->lineCount; ++l) {
         const Line& line = lines_[l];
-        list.Add(line.Bare() ? std::u16string_view() : View(line.name));
+        list.AddShared(line.name.offset, line.Bare() ? 0 : line.name.length);
     }
 }
 

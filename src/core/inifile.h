@@ -89,7 +89,7 @@ class TMemIniFile {
     };
 
     std::u16string_view View(Span s) const {
-        return std::u16string_view(text_).substr(s.offset, s.length);
+        return std::u16string_view(*text_).substr(s.offset, s.length);
     }
     bool IsFirstOfName(uint32_t line) const { return (firstOfName_[line >> 6] >> (line & 63)) & 1; }
     const Section* FindSection(std::u16string_view name) const;
@@ -98,7 +98,8 @@ class TMemIniFile {
     void BuildKeyIndex(const Section& section) const;
 
     std::u16string fileName_;
-    std::u16string text_;
+    // Shared with the lists that ReadSections and ReadSection fill.
+    std::shared_ptr<const std::u16string> text_ = std::make_shared<const std::u16string>();
     std::vector<Section> sections_;
     LineStore lines_;
     std::vector<uint32_t> sectionIndex_;

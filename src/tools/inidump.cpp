@@ -63,8 +63,8 @@ std::string DumpIniFile(const TMemIniFile& ini) {
     out += "CATALOGUE\n";
     WalkCatalogue(
         ini, sections, names,
-        [&](const std::u16string& section) { out += "G " + EscapeForDump(section) + "\n"; },
-        [&](const std::u16string& name, std::u16string caption) {
+        [&](std::u16string_view section) { out += "G " + EscapeForDump(section) + "\n"; },
+        [&](std::u16string_view name, std::u16string caption) {
             out += "  E " + EscapeForDump(caption) + " | " + EscapeForDump(name) + "\n";
         });
     return out;
