@@ -39,6 +39,10 @@ FileStamp StampOf(const std::u16string& path);
 // Whether a path names a folder (through links).
 bool IsFolder(const std::u16string& path);
 
+// Where a path leads once every link on the way is followed. Empty when it
+// leads nowhere (missing, or a link to nothing).
+std::u16string ResolvedPath(const std::u16string& path);
+
 // Reads a file in chunks. Returns Absent for a missing file, a folder, or a
 // link whose target cannot be opened; raises EFOpenError when the file exists
 // but cannot be opened for reading. `sizeHint` receives the file's size

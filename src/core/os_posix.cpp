@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <iconv.h>
 #include <langinfo.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -143,6 +144,15 @@ FileStamp StampOf(const std::u16string& path) {
 bool IsFolder(const std::u16string& path) {
     struct stat st;
     return ::stat(PathToNative(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::u16string ResolvedPath(const std::u16string& path) {
+    char* const resolved = ::realpath(PathToNative(path).c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::u16string out = PathFromNative(resolved);
+    ::free(resolved);
+    return out;
 }
 
 OpenResult ReadFileChunks(const std::u16string& path, const std::function<void(uint64_t)>& sizeHint,

@@ -109,6 +109,36 @@ bool IsFolder(const std::u16string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::u16string ResolvedPath(const std::u16string& path) {
+    Handle file(::CreateFileW(Wide(path), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE)
+        return {};
+    std::vector<wchar_t> buf(MAX_PATH);
+    DWORD n = 0;
+    for (;;) {
+        n = ::GetFinalPathNameByHandleW(file.get(), buf.data(), static_cast<DWORD>(buf.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0)
+            return {};
+        if (n < buf.size())
+            break;
+        buf.resize(n);  // the size it needs, with the terminator
+    }
+    std::u16string out(reinterpret_cast<const char16_t*>(buf.data()), n);
+    // The answer always has the long-path prefix; a path given without one
+    // gets its result without it too.
+    const std::u16string_view prefix = u"\\\\?\\", unc = u"\\\\?\\UNC\\";
+    if (path.starts_with(prefix))
+        return out;
+    if (out.starts_with(unc))
+        return u"\\\\" + out.substr(unc.size());
+    if (out.starts_with(prefix))
+        return out.substr(prefix.size());
+    return out;
+}
+
 namespace {
 
 // A Windows code page through MultiByteToWideChar. A lead byte at the end of

@@ -1,6 +1,7 @@
 #include "ui/filewatch.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ui/application.h"
 #include "ui/platform.h"
@@ -49,13 +50,31 @@ void TFileWatch::Check() {
 
 void TFileWatch::Rewatch() {
     std::vector<std::u16string> folders;
+    std::vector<uint64_t> ids;
+    // Each folder once, however it is reached: the system may serve two
+    // names of one folder with one watch, and ending one would end both.
+    const auto watchFolder = [&](std::u16string folder) {
+        if (folder.empty())
+            return;
+        const os::FileStamp stamp = os::StampOf(folder);
+        if (std::find(folders.begin(), folders.end(), folder) != folders.end() ||
+            (stamp.exists && std::find(ids.begin(), ids.end(), stamp.id) != ids.end()))
+            return;
+        folders.push_back(std::move(folder));
+        if (stamp.exists)
+            ids.push_back(stamp.id);
+    };
     std::vector<std::u16string> present;
-    for (size_t i = 0; i < files_.size(); ++i) {
-        std::u16string folder = WatchedFolderOf(files_[i]);
-        if (!folder.empty() && std::find(folders.begin(), folders.end(), folder) == folders.end())
-            folders.push_back(std::move(folder));
-        if (stamps_[i].exists)
-            present.push_back(files_[i]);
+    for (const std::u16string& file : files_) {
+        watchFolder(WatchedFolderOf(file));
+        // As it is now, not as last stamped: watched before it is looked at.
+        const std::u16string target = os::ResolvedPath(file);
+        if (target.empty())
+            continue;
+        present.push_back(file);
+        // A file that is a link changes where its target is: an editor that
+        // saves the target by renaming over it changes only that folder.
+        watchFolder(WatchedFolderOf(target));
     }
     peer_->Watch(folders, present);
 }

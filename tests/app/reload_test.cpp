@@ -155,6 +155,46 @@ TEST_F(Reload, ABurstOfWritesGivesOneReloadOfTheLast) {
     EXPECT_EQ(reloads_, 2);
 }
 
+// A file that came while the program ran is watched from then on: written
+// in place, it changes nothing in its folder.
+TEST_F(Reload, AFileThatCameIsWatchedForWritesInPlace) {
+    StartOn(nullptr);
+    Show();
+    hm::test::WriteBytes(CommandFile(), "[Came]\n/came=Came\n");
+    ASSERT_TRUE(ListIs({{u"Came", {u"Came - /came"}}}));
+    hm::test::WriteBytes(CommandFile(), "[Written]\n/w=Written\n");
+    ASSERT_TRUE(ListIs({{u"Written", {u"Written - /w"}}}));
+    EXPECT_EQ(reloads_, 2);
+}
+
+// The catalogue kept with the user's other settings and linked to: saving
+// the target by renaming over it, and pointing the link elsewhere, both show.
+TEST_F(Reload, ALinkedCatalogueShowsEditsOfItsTarget) {
+    hm::test::TempDir dotfiles;
+    const fs::path target = dotfiles / "command.ini";
+    hm::test::WriteBytes(target, "[Linked]\n/linked=Linked\n");
+    StartOn(nullptr);
+    fs::create_symlink(target, CommandFile());
+    Show();
+    ASSERT_TRUE(ListIs({{u"Linked", {u"Linked - /linked"}}}));
+
+    hm::test::WriteBytes(dotfiles / "command.ini.new", "[Saved]\n/saved=Saved\n");
+    fs::rename(dotfiles / "command.ini.new", target);
+    ASSERT_TRUE(ListIs({{u"Saved", {u"Saved - /saved"}}}));
+    hm::test::WriteBytes(dotfiles / "command.ini.new", "[Again]\n/again=Again\n");
+    fs::rename(dotfiles / "command.ini.new", target);
+    ASSERT_TRUE(ListIs({{u"Again", {u"Again - /again"}}}));
+
+    hm::test::TempDir elsewhere;
+    hm::test::WriteBytes(elsewhere / "command.ini", "[Elsewhere]\n/e=E\n");
+    fs::remove(CommandFile());
+    fs::create_symlink(elsewhere / "command.ini", CommandFile());
+    ASSERT_TRUE(ListIs({{u"Elsewhere", {u"E - /e"}}}));
+    hm::test::WriteBytes(elsewhere / "command.ini.new", "[Later]\n/l=L\n");
+    fs::rename(elsewhere / "command.ini.new", elsewhere / "command.ini");
+    ASSERT_TRUE(ListIs({{u"Later", {u"L - /l"}}}));
+}
+
 TEST_F(Reload, AFileThatCannotBeReadIsReportedOncePerChange) {
     StartOn("[Old]\n/old=Old\n");
     Show();

@@ -3,12 +3,18 @@
 // the user has a box or a menu open.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#undef MessageBox  // ours, not the system's
+#endif
+
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/os.h"
 #include "testsupport.h"
 #include "ui/application.h"
 #include "ui/filewatch.h"
@@ -64,6 +70,55 @@ TEST_F(FileWatch, WatchesTheNearestFolderThatExistsAndTheFilesThatDo) {
     EXPECT_EQ(null::WatchedPlacesOf(*watch_).folders,
               (std::vector<std::u16string>{P(dir_ / "ini"), P(missing.parent_path())}));
     EXPECT_EQ(changes_, 0) << "a folder is no change of a file";
+}
+
+// The C++ library of the Windows builds makes no links; the system can.
+bool Link(const fs::path& target, const fs::path& link, bool folder = false) {
+#ifdef _WIN32
+    return CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                               (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) |
+                                   SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+#else
+    std::error_code error;
+    if (folder)
+        fs::create_directory_symlink(target, link, error);
+    else
+        fs::create_symlink(target, link, error);
+    return !error;
+#endif
+}
+
+// A catalogue kept elsewhere (with the user's other settings, say) and
+// linked to: its target's folder is watched too, and a link to a folder that
+// is watched already, or to the same folder by another name, adds nothing.
+TEST_F(FileWatch, AFileThatIsALinkIsWatchedWhereItsTargetIs) {
+    fs::create_directories(dir_ / "ini");
+    fs::create_directories(dir_ / "dotfiles");
+    const fs::path target = dir_ / "dotfiles" / "command.ini";
+    hm::test::WriteBytes(target, "[a]\n");
+    // Wine makes links that it cannot open.
+    if (!Link(target, File()) || !hm::os::IsPresent(P(File())))
+        GTEST_SKIP() << "no links here";
+    ASSERT_TRUE(Link(dir_ / "ini", dir_ / "also-ini", true));
+    watch_->SetFiles({P(File()), P(dir_ / "also-ini" / "other.ini")});
+    EXPECT_EQ(null::WatchedPlacesOf(*watch_).folders,
+              (std::vector<std::u16string>{P(dir_ / "ini"), P(dir_ / "dotfiles")}));
+
+    // Saved by renaming over the target: a change of the file.
+    hm::test::WriteBytes(dir_ / "dotfiles" / "command.ini.tmp", "[b]\n");
+    fs::rename(dir_ / "dotfiles" / "command.ini.tmp", target);
+    watch_->Settled();
+    EXPECT_EQ(changes_, 1);
+
+    // Pointed elsewhere: the new target's folder is watched from then on.
+    fs::create_directories(dir_ / "elsewhere");
+    hm::test::WriteBytes(dir_ / "elsewhere" / "command.ini", "[c]\n");
+    fs::remove(File());
+    ASSERT_TRUE(Link(dir_ / "elsewhere" / "command.ini", File()));
+    watch_->Settled();
+    EXPECT_EQ(changes_, 2);
+    EXPECT_EQ(null::WatchedPlacesOf(*watch_).folders,
+              (std::vector<std::u16string>{P(dir_ / "ini"), P(dir_ / "elsewhere")}));
 }
 
 struct ChangeCase {
