@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // same as the first name that matches it.
         firstOfName.clear();
         for (int i = 0; i < names.Count(); ++i) {
-            std::u16string folded = names[i];
+            std::u16string folded(names[i]);
             for (char16_t& c : folded)
                 c = hm::UpcaseUnit(c);
             firstOfName.emplace(std::move(folded), static_cast<size_t>(i));
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::u16string& value = values[static_cast<size_t>(i)];
             if (ini.ReadString(section, names[i], u"\n") != value)
                 std::abort();
-            std::u16string folded = names[i];
+            std::u16string folded(names[i]);
             for (char16_t& c : folded)
                 c = hm::UpcaseUnit(c);
             if (values[firstOfName.at(folded)] != value)
