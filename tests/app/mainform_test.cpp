@@ -19,7 +19,7 @@
 #include "core/messages.h"
 #include "core/ustring.h"
 #include "guitest.h"
-#include "mainform_fixture.h"
+#include "mainform_qt_fixture.h"
 #include "ui/qt/qtpeers.h"
 #include "unreadable.h"
 
@@ -32,16 +32,8 @@ using hm::ui::Application;
 
 namespace {
 
-class MainForm : public hm::test::MainFormFixture {
+class MainForm : public hm::test::QtMainFormFixture {
   protected:
-    void Show() {
-        form_->ShowFirstTime();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
-    }
-
-    QWidget* Window() { return hm::ui::qt::WindowOf(*form_); }
-    QTreeView* Tree() { return hm::ui::qt::WidgetOf(*form_->ListViewCommands); }
-
     QModelIndex Group(int group) { return Tree()->model()->index(group, 0); }
     QModelIndex Entry(int group, int entry) {
         return Tree()->model()->index(entry, 0, Group(group));

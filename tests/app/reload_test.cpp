@@ -19,7 +19,7 @@
 #include "core/messages.h"
 #include "core/ustring.h"
 #include "guitest.h"
-#include "mainform_fixture.h"
+#include "mainform_qt_fixture.h"
 #include "testsupport.h"
 #include "ui/qt/qtpeers.h"
 #include "unreadable.h"
@@ -44,14 +44,8 @@ std::string Numbered(const char* section, int count) {
     return text;
 }
 
-class Reload : public hm::test::MainFormFixture {
+class Reload : public hm::test::QtMainFormFixture {
   protected:
-    void Show() {
-        form_->ShowFirstTime();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
-    }
-    QWidget* Window() { return hm::ui::qt::WindowOf(*form_); }
-    QTreeView* Tree() { return hm::ui::qt::WidgetOf(*form_->ListViewCommands); }
     std::vector<Shown> List() { return hm::test::ListContents(*form_->ListViewCommands); }
     bool ListIs(const std::vector<Shown>& expected) {
         return hm::test::WaitFor([&] { return List() == expected; });

@@ -47,6 +47,18 @@ class FileWatch : public ::testing::Test {
 
     fs::path File() const { return dir_ / "ini" / "command.ini"; }
 
+    // The file is written while a pop-up menu is open, and the change
+    // settles: the menu, still open, is the caller's to close.
+    TPopupMenu* ChangeUnderAnOpenMenu() {
+        fs::create_directories(dir_ / "ini");
+        watch_->SetFiles({P(File())});
+        auto* menu = new TPopupMenu(owner_);
+        menu->Opened();
+        hm::test::WriteBytes(File(), "[a]\n");
+        watch_->Settled();
+        return menu;
+    }
+
     hm::test::TempDir dir_;
     TComponent* owner_ = new TComponent(nullptr);
     TFileWatch* watch_ = new TFileWatch(owner_);
@@ -168,12 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileChanges, ::testing::ValuesIn(kChanges),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(FileWatch, AChangeWaitsWhileAMenuIsOpenAndRunsOnceAfterItClosed) {
-    fs::create_directories(dir_ / "ini");
-    watch_->SetFiles({P(File())});
-    auto* menu = new TPopupMenu(owner_);
-    menu->Opened();
-    hm::test::WriteBytes(File(), "[a]\n");
-    watch_->Settled();
+    TPopupMenu* menu = ChangeUnderAnOpenMenu();
     watch_->Settled();
     EXPECT_EQ(changes_, 0);
     EXPECT_TRUE(Application->Busy());
@@ -210,12 +217,7 @@ TEST_F(FileWatch, AChangeDuringTheErrorBoxOfTheLastOneWaitsForTheBoxToClose) {
 }
 
 TEST_F(FileWatch, AWatchThatGoesWhileItsChangeWaitsLeavesNothingBehind) {
-    fs::create_directories(dir_ / "ini");
-    watch_->SetFiles({P(File())});
-    auto* menu = new TPopupMenu(owner_);
-    menu->Opened();
-    hm::test::WriteBytes(File(), "[a]\n");
-    watch_->Settled();
+    TPopupMenu* menu = ChangeUnderAnOpenMenu();
     delete watch_;
     menu->Closed();
     Application->ProcessMessages();
