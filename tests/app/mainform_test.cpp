@@ -1,6 +1,7 @@
 // The main window built from its form resource, reading a real command file
 // beside the test program, driven with real input events.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMenu>
@@ -11,9 +12,15 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "app/UnitMain.h"
 #include "core/messages.h"
@@ -369,6 +376,223 @@ TEST_F(MainForm, TrayDoubleClickHandlerRestoresAndShows) {
     EXPECT_FALSE(Application->Minimized());
     EXPECT_TRUE(Window()->isVisible());
     EXPECT_FALSE(Window()->isMinimized());
+}
+
+// ---- Under an X11 window manager ----
+
+// An X11 window manager as far as the program can tell: the owner of the
+// screen's WM_S selection, which writes the properties that a window manager
+// keeps on the program's window, and nothing else.
+class FakeWindowManager {
+  public:
+    FakeWindowManager() : c_(xcb_connect(nullptr, &screen_)) {
+        if (xcb_connection_has_error(c_))
+            return;
+        auto roots = xcb_setup_roots_iterator(xcb_get_setup(c_));
+        for (int i = 0; i < screen_ && roots.rem; ++i)
+            xcb_screen_next(&roots);
+        const xcb_window_t root = roots.data->root;
+        const xcb_window_t own = xcb_generate_id(c_);
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, own, root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_set_selection_owner(c_, own, Atom("WM_S" + std::to_string(screen_)), XCB_CURRENT_TIME);
+        Sync();
+    }
+    ~FakeWindowManager() { xcb_disconnect(c_); }
+
+    bool Connected() { return !xcb_connection_has_error(c_); }
+
+    void Write(WId window, const std::string& property, const std::string& type,
+               std::vector<uint32_t> values) {
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
+                            Atom(property), Atom(type), 32, static_cast<uint32_t>(values.size()),
+                            values.data());
+        Sync();
+    }
+
+    void Move(WId window, int x, int y) {
+        const uint32_t position[] = {static_cast<uint32_t>(x), static_cast<uint32_t>(y)};
+        xcb_configure_window(c_, static_cast<xcb_window_t>(window),
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
+        Sync();
+    }
+
+    // From now on, what happens to the window as this client sees it.
+    void Watch(WId window) {
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_change_window_attributes(c_, static_cast<xcb_window_t>(window), XCB_CW_EVENT_MASK,
+                                     &mask);
+        Sync();
+        Seen();
+    }
+
+    // What happened since the last look, in the server's order: "map",
+    // "unmap", or the name of a property that changed.
+    std::vector<std::string> Seen() {
+        Sync();
+        std::vector<std::string> seen;
+        while (auto* event = xcb_poll_for_event(c_)) {
+            switch (event->response_type & 0x7F) {
+                case XCB_MAP_NOTIFY:
+                    seen.emplace_back("map");
+                    break;
+                case XCB_UNMAP_NOTIFY:
+                    seen.emplace_back("unmap");
+                    break;
+                case XCB_PROPERTY_NOTIFY:
+                    seen.push_back(
+                        Name(reinterpret_cast<xcb_property_notify_event_t*>(event)->atom));
+                    break;
+                default:
+                    break;
+            }
+            std::free(event);
+        }
+        return seen;
+    }
+
+    // The start state that the window asks for (WM_HINTS), if it asks.
+    std::optional<uint32_t> StartState(WId window) {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(c_,
+                                   xcb_get_property(c_, 0, static_cast<xcb_window_t>(window),
+                                                    XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9),
+                                   nullptr),
+            &std::free);
+        constexpr uint32_t kStateHint = 1U << 1;
+        if (!reply || xcb_get_property_value_length(reply.get()) < 12)
+            return std::nullopt;
+        const auto* hints = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        return (hints[0] & kStateHint) ? std::optional<uint32_t>(hints[2]) : std::nullopt;
+    }
+
+  private:
+    std::string Name(xcb_atom_t atom) {
+        std::unique_ptr<xcb_get_atom_name_reply_t, decltype(&std::free)> reply(
+            xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, atom), nullptr), &std::free);
+        return reply ? std::string(
+                           xcb_get_atom_name_name(reply.get()),
+                           static_cast<std::size_t>(xcb_get_atom_name_name_length(reply.get())))
+                     : std::string();
+    }
+    xcb_atom_t Atom(const std::string& name) {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(
+                c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(name.size()), name.data()),
+                nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    void Sync() { std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); }
+
+    int screen_ = 0;
+    xcb_connection_t* c_;
+};
+
+struct WindowManagerCase {
+    const char* name;
+    const char* property;  // what the window manager writes on the window
+    const char* type;
+    std::vector<uint32_t> values;
+    bool hidesToTheTray;
+};
+
+void PrintTo(const WindowManagerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnderAWindowManager : public MainForm,
+                            public ::testing::WithParamInterface<WindowManagerCase> {
+  protected:
+    // The application outlives the test's window.
+    void TearDown() override {
+        Application->Restore();
+        MainForm::TearDown();
+    }
+};
+
+// Qt's X11 side remembers the minimise that the window menu asked for until
+// the window manager answers, and reports it again on any change of the
+// window's state properties. A window back from the tray must not take such
+// a report, late from the window manager or not, for a minimise.
+TEST_P(UnderAWindowManager, OnlyItsIconicStateHidesTheWindowBackFromTheTray) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        !QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "needs an X11 display with a notification area";
+    FakeWindowManager wm;
+    ASSERT_TRUE(wm.Connected());
+    Start("ini/work.ini");
+    Show();
+    ASSERT_TRUE(hm::test::WaitFor([&] { return form_->TrayIcon1->Shown(); }));
+
+    form_->SystemCommand(hm::ui::SysCommand::Minimize);
+    ASSERT_TRUE(Application->Minimized());
+    ASSERT_FALSE(Window()->isVisible());
+    form_->TrayIcon1DblClick(nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+
+    const WId window = Window()->winId();
+    wm.Write(window, GetParam().property, GetParam().type, GetParam().values);
+    // Events of one window come in order: once the move is seen, so is the
+    // write.
+    const QPoint to = Window()->geometry().topLeft() + QPoint(7, 5);
+    wm.Move(window, to.x(), to.y());
+    ASSERT_TRUE(hm::test::WaitFor([&] { return Window()->geometry().topLeft() == to; }));
+    QApplication::processEvents();
+
+    EXPECT_EQ(Application->Minimized(), GetParam().hidesToTheTray);
+    EXPECT_EQ(Window()->isVisible(), !GetParam().hidesToTheTray);
+    if (!GetParam().hidesToTheTray) {
+        EXPECT_FALSE(Window()->isMinimized());
+        // The window menu's minimise still works.
+        form_->SystemCommand(hm::ui::SysCommand::Minimize);
+        EXPECT_TRUE(Application->Minimized());
+        EXPECT_FALSE(Window()->isVisible());
+    }
+}
+
+constexpr uint32_t kWithdrawnState = 0, kNormalState = 1, kIconicState = 3;
+
+INSTANTIATE_TEST_SUITE_P(
+    States, UnderAWindowManager,
+    ::testing::Values(
+        WindowManagerCase{
+            "StateListWrittenAsTheWindowIsManaged", "_NET_WM_STATE", "ATOM", {}, false},
+        WindowManagerCase{"StillWithdrawn", "WM_STATE", "WM_STATE", {kWithdrawnState, 0}, false},
+        WindowManagerCase{"Iconified", "WM_STATE", "WM_STATE", {kIconicState, 0}, true}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A window manager reads the start state that a window asks for when the
+// window is mapped: a window that asked for a minimised start on its way to
+// the tray must ask for a normal one before it is mapped again, or it comes
+// back minimised.
+TEST_F(MainForm, BackFromTheTrayTheWindowAsksToStartNormalBeforeItIsMapped) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        !QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "needs an X11 display with a notification area";
+    FakeWindowManager wm;
+    ASSERT_TRUE(wm.Connected());
+    Start("ini/work.ini");
+    Show();
+    ASSERT_TRUE(hm::test::WaitFor([&] { return form_->TrayIcon1->Shown(); }));
+    const WId window = Window()->winId();
+    wm.Watch(window);
+
+    form_->SystemCommand(hm::ui::SysCommand::Minimize);
+    ASSERT_FALSE(Window()->isVisible());
+    EXPECT_EQ(wm.StartState(window), kIconicState);
+    wm.Seen();
+
+    form_->TrayIcon1DblClick(nullptr);
+    const auto seen = wm.Seen();
+    const auto map = std::find(seen.begin(), seen.end(), "map");
+    ASSERT_NE(map, seen.end());
+    std::string order;
+    for (const auto& what : seen)
+        order += what + " ";
+    EXPECT_TRUE(std::find(seen.begin(), map, "WM_HINTS") != map)
+        << "the start state was not written before the window was mapped: " << order;
+    EXPECT_EQ(wm.StartState(window), kNormalState);
 }
 
 // ---- Closing ----

@@ -1,7 +1,5 @@
-#include <QtGui/qguiapplication_platform.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
@@ -12,13 +10,12 @@
 #include <QTimer>
 #include <QWindow>
 #include <csignal>
-#include <cstdlib>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/qt/qt_displayplatform.h"
+#include "ui/qt/qt_x11.h"
 #include "ui/qt/qtpeers.h"
 
 namespace hm::ui::qt {
@@ -26,32 +23,6 @@ namespace hm::ui::qt {
 namespace {
 
 int signalPipe[2] = {-1, -1};
-
-// The window that the X11 window manager reports active (_NET_ACTIVE_WINDOW
-// on the root window; 0 for none), or nothing without such a window manager
-// or off X11.
-std::optional<WId> ReportedActiveWindow() {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->connection())
-        return std::nullopt;
-    xcb_connection_t* c = x11->connection();
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    static const char name[] = "_NET_ACTIVE_WINDOW";
-    xcb_intern_atom_reply_t* atom =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof name - 1, name), nullptr);
-    if (!atom || !screen) {
-        std::free(atom);
-        return std::nullopt;
-    }
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, screen->root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    std::free(atom);
-    std::optional<WId> active;
-    if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) == 4)
-        active = *static_cast<const xcb_window_t*>(xcb_get_property_value(reply));
-    std::free(reply);
-    return active;
-}
 
 void OnEndSignal(int) {
     const char byte = 1;

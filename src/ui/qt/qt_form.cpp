@@ -8,6 +8,7 @@
 #include <QWindowStateChangeEvent>
 #include <cmath>
 
+#include "ui/qt/qt_x11.h"
 #include "ui/qt/qtpeers.h"
 
 namespace hm::ui::qt {
@@ -57,6 +58,16 @@ class FormWindow : public QWidget {
         const auto old = static_cast<QWindowStateChangeEvent*>(event)->oldState();
         const auto now = windowState();
         if (!(old & Qt::WindowMinimized) && (now & Qt::WindowMinimized)) {
+            // Qt's X11 side holds on to a minimise that it asked for until
+            // the window manager answers; a window back from the tray can
+            // then be reported minimised by a late or unrelated change of its
+            // properties. Under a window manager, only its word counts.
+            if (isVisible() && ReportedIconic(winId()) == false) {
+                peer_.applying_ = true;
+                setWindowState(old);
+                peer_.applying_ = false;
+                return;
+            }
             // The window manager's minimise button: the form's minimise command.
             peer_.beforeMinimize_ = old;
             peer_.form_.SystemCommand(SysCommand::Minimize);
@@ -202,6 +213,10 @@ void QtFormPeer::Minimize() {
 void QtFormPeer::Unminimize() {
     if (!(window_->windowState() & Qt::WindowMinimized))
         return;
+    // Qt maps the window before it takes back the minimised start state that
+    // it asked for; a window manager that reads it in between (KWin) puts the
+    // window back from the tray minimised.
+    SetNormalStartState(window_->internalWinId());
     applying_ = true;
     window_->setWindowState(beforeMinimize_ & ~Qt::WindowMinimized);
     applying_ = false;
