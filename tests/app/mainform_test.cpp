@@ -595,6 +595,32 @@ TEST_F(MainForm, BackFromTheTrayTheWindowAsksToStartNormalBeforeItIsMapped) {
     EXPECT_EQ(wm.StartState(window), kNormalState);
 }
 
+// Where no tray can bring the window back, the window menu's minimise leaves
+// it on the taskbar; once the window manager brings it back, a later hide
+// and show must not map it minimised.
+TEST_F(MainForm, BackFromTheTaskbarTheWindowAsksToStartNormal) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X11 display";
+    FakeWindowManager wm;
+    ASSERT_TRUE(wm.Connected());
+    Start("ini/work.ini");
+    form_->TrayIcon1->SetVisible(false);
+    Show();
+    const WId window = Window()->winId();
+
+    form_->SystemCommand(hm::ui::SysCommand::Minimize);
+    ASSERT_TRUE(Window()->isVisible());
+    ASSERT_TRUE(Window()->isMinimized());
+    EXPECT_EQ(wm.StartState(window), kIconicState);
+
+    // The window manager iconifies it, and then brings it back.
+    wm.Write(window, "WM_STATE", "WM_STATE", {kIconicState, 0});
+    wm.Write(window, "WM_STATE", "WM_STATE", {kNormalState, 0});
+    ASSERT_TRUE(hm::test::WaitFor([&] { return !Window()->isMinimized(); }));
+    EXPECT_FALSE(Application->Minimized());
+    EXPECT_EQ(wm.StartState(window), kNormalState);
+}
+
 // ---- Closing ----
 
 TEST_F(MainForm, ClosingTheMainWindowEndsTheApplication) {

@@ -75,7 +75,13 @@ class FormWindow : public QWidget {
             // Brought back from the taskbar. A window hidden to the tray is
             // on no taskbar: some window managers (mutter) clear its state
             // as it is withdrawn, which is no request to show it.
-            if (isVisible() && Application && Application->MainForm() == &peer_.form_ &&
+            if (!isVisible())
+                return;
+            // Qt leaves the minimised start state that its own minimise
+            // asked for; the window would come back minimised from any later
+            // hide and show.
+            SetNormalStartState(winId());
+            if (Application && Application->MainForm() == &peer_.form_ &&
                 Application->Minimized()) {
                 Application->Restore();
             }
