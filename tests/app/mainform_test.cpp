@@ -501,30 +501,36 @@ void PrintTo(const WindowManagerCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class UnderAWindowManager : public MainForm,
-                            public ::testing::WithParamInterface<WindowManagerCase> {
+// The main window on an X11 display with a notification area, under the
+// test's window manager.
+class UnderAWindowManager : public MainForm {
   protected:
+    void SetUp() override {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+            !QSystemTrayIcon::isSystemTrayAvailable())
+            GTEST_SKIP() << "needs an X11 display with a notification area";
+        ASSERT_TRUE(wm_.Connected());
+        Start("ini/work.ini");
+        Show();
+        ASSERT_TRUE(hm::test::WaitFor([&] { return form_->TrayIcon1->Shown(); }));
+    }
     // The application outlives the test's window.
     void TearDown() override {
         Application->Restore();
         MainForm::TearDown();
     }
+
+    FakeWindowManager wm_;
 };
+
+class WindowManagerStates : public UnderAWindowManager,
+                            public ::testing::WithParamInterface<WindowManagerCase> {};
 
 // Qt's X11 side remembers the minimise that the window menu asked for until
 // the window manager answers, and reports it again on any change of the
 // window's state properties. A window back from the tray must not take such
 // a report, late from the window manager or not, for a minimise.
-TEST_P(UnderAWindowManager, OnlyItsIconicStateHidesTheWindowBackFromTheTray) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-        !QSystemTrayIcon::isSystemTrayAvailable())
-        GTEST_SKIP() << "needs an X11 display with a notification area";
-    FakeWindowManager wm;
-    ASSERT_TRUE(wm.Connected());
-    Start("ini/work.ini");
-    Show();
-    ASSERT_TRUE(hm::test::WaitFor([&] { return form_->TrayIcon1->Shown(); }));
-
+TEST_P(WindowManagerStates, OnlyItsIconicStateHidesTheWindowBackFromTheTray) {
     form_->SystemCommand(hm::ui::SysCommand::Minimize);
     ASSERT_TRUE(Application->Minimized());
     ASSERT_FALSE(Window()->isVisible());
@@ -532,11 +538,11 @@ TEST_P(UnderAWindowManager, OnlyItsIconicStateHidesTheWindowBackFromTheTray) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
 
     const WId window = Window()->winId();
-    wm.Write(window, GetParam().property, GetParam().type, GetParam().values);
+    wm_.Write(window, GetParam().property, GetParam().type, GetParam().values);
     // Events of one window come in order: once the move is seen, so is the
     // write.
     const QPoint to = Window()->geometry().topLeft() + QPoint(7, 5);
-    wm.Move(window, to.x(), to.y());
+    wm_.Move(window, to.x(), to.y());
     ASSERT_TRUE(hm::test::WaitFor([&] { return Window()->geometry().topLeft() == to; }));
     QApplication::processEvents();
 
@@ -554,7 +560,7 @@ TEST_P(UnderAWindowManager, OnlyItsIconicStateHidesTheWindowBackFromTheTray) {
 constexpr uint32_t kWithdrawnState = 0, kNormalState = 1, kIconicState = 3;
 
 INSTANTIATE_TEST_SUITE_P(
-    States, UnderAWindowManager,
+    States, WindowManagerStates,
     ::testing::Values(
         WindowManagerCase{
             "StateListWrittenAsTheWindowIsManaged", "_NET_WM_STATE", "ATOM", {}, false},
@@ -566,25 +572,17 @@ INSTANTIATE_TEST_SUITE_P(
 // window is mapped: a window that asked for a minimised start on its way to
 // the tray must ask for a normal one before it is mapped again, or it comes
 // back minimised.
-TEST_F(MainForm, BackFromTheTrayTheWindowAsksToStartNormalBeforeItIsMapped) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
-        !QSystemTrayIcon::isSystemTrayAvailable())
-        GTEST_SKIP() << "needs an X11 display with a notification area";
-    FakeWindowManager wm;
-    ASSERT_TRUE(wm.Connected());
-    Start("ini/work.ini");
-    Show();
-    ASSERT_TRUE(hm::test::WaitFor([&] { return form_->TrayIcon1->Shown(); }));
+TEST_F(UnderAWindowManager, BackFromTheTrayTheWindowAsksToStartNormalBeforeItIsMapped) {
     const WId window = Window()->winId();
-    wm.Watch(window);
+    wm_.Watch(window);
 
     form_->SystemCommand(hm::ui::SysCommand::Minimize);
     ASSERT_FALSE(Window()->isVisible());
-    EXPECT_EQ(wm.StartState(window), kIconicState);
-    wm.Seen();
+    EXPECT_EQ(wm_.StartState(window), kIconicState);
+    wm_.Seen();
 
     form_->TrayIcon1DblClick(nullptr);
-    const auto seen = wm.Seen();
+    const auto seen = wm_.Seen();
     const auto map = std::find(seen.begin(), seen.end(), "map");
     ASSERT_NE(map, seen.end());
     std::string order;
@@ -592,7 +590,7 @@ TEST_F(MainForm, BackFromTheTrayTheWindowAsksToStartNormalBeforeItIsMapped) {
         order += what + " ";
     EXPECT_TRUE(std::find(seen.begin(), map, "WM_HINTS") != map)
         << "the start state was not written before the window was mapped: " << order;
-    EXPECT_EQ(wm.StartState(window), kNormalState);
+    EXPECT_EQ(wm_.StartState(window), kNormalState);
 }
 
 // Where no tray can bring the window back, the window menu's minimise leaves
